@@ -1,0 +1,14 @@
+# Warning and sanitizer flags shared by every target of the project.
+add_library(veyra_compile_options INTERFACE)
+target_compile_options(veyra_compile_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+if(VEYRA_WERROR)
+    target_compile_options(veyra_compile_options INTERFACE -Werror)
+endif()
+if(VEYRA_SANITIZE)
+    target_compile_options(veyra_compile_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(veyra_compile_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(veyra_compile_options INTERFACE QT_NO_URL_CAST_FROM_STRING)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace veyra {
+
+// White space as the client's text rules understand it: the Unicode White_Space characters
+// (U+3000 and U+00A0 among them) plus the byte-order mark U+FEFF. Used for trimming and
+// wherever a pattern says \s.
+bool isTextSpace(char16_t c);
+
+// The text without leading and trailing white space; shares the original when nothing is cut.
+QString trimmedText(const QString& text);
+
+// True when the text is empty after trimming.
+bool isBlankText(QStringView text);
+
+} // namespace veyra

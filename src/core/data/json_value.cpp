@@ -1,0 +1,240 @@
+#include "data/json_value.h"
+
+#include "data/ecma_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace veyra {
+
+namespace {
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+int hexDigitValue(QChar c) {
+    if (isAsciiDigit(c)) {
+        return c.unicode() - u'0';
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c.unicode() - u'a' + 10;
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c.unicode() - u'A' + 10;
+    }
+    return -1;
+}
+
+std::optional<qint64> truncatedReal(double value) {
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
+    const double truncated = std::trunc(value);
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (truncated >= limit || truncated < -limit) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(truncated);
+}
+
+// Accepts [sign] digits [. digits] [exponent] or [sign] . digits [exponent], ASCII only.
+std::optional<double> parseDecimalText(const QString& text) {
+    const QString t = trimmedText(text);
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(t.size()));
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    qsizetype intDigits = 0;
+    qsizetype fracDigits = 0;
+    for (; i < t.size() && isAsciiDigit(t[i]); ++i, ++intDigits) {
+        ascii.push_back(static_cast<char>(t[i].unicode()));
+    }
+    if (i < t.size() && t[i] == u'.') {
+        ascii.push_back('.');
+        for (++i; i < t.size() && isAsciiDigit(t[i]); ++i, ++fracDigits) {
+            ascii.push_back(static_cast<char>(t[i].unicode()));
+        }
+    }
+    if (intDigits + fracDigits == 0) {
+        return std::nullopt;
+    }
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+        ascii.push_back('e');
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+            ascii.push_back(static_cast<char>(t[i].unicode()));
+            ++i;
+        }
+        qsizetype expDigits = 0;
+        for (; i < t.size() && isAsciiDigit(t[i]); ++i, ++expDigits) {
+            ascii.push_back(static_cast<char>(t[i].unicode()));
+        }
+        if (expDigits == 0) {
+            return std::nullopt;
+        }
+    }
+    if (i != t.size()) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (end != ascii.data() + ascii.size()) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        // Too large becomes infinity and too small becomes zero, as a decimal reader rounds.
+        value = std::abs(std::strtod(ascii.c_str(), nullptr));
+    } else if (error != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+const Json* jsonMember(const Json& object, std::string_view key) {
+    if (!object.is_object()) {
+        return nullptr;
+    }
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+const Json* firstPresentMember(const Json& object, std::initializer_list<std::string_view> keys) {
+    for (std::string_view key : keys) {
+        if (const Json* value = jsonMember(object, key)) {
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+QString jsonStringToQString(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString jsonTextForm(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::string:
+        return jsonStringToQString(value.get_ref<const std::string&>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+        return QString::number(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<std::uint64_t>());
+    default:
+        // Reals come out shortest round-trip with ".0" or an exponent; containers as compact
+        // JSON. Foreign text inside containers is replaced rather than thrown on.
+        return jsonStringToQString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
+}
+
+std::optional<qint64> parseIntText(const QString& text) {
+    const QString t = trimmedText(text);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i + 1 < t.size() && t[i] == u'0' && (t[i + 1] == u'x' || t[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == t.size()) {
+        return std::nullopt;
+    }
+    // Accumulate as a negative number so that the minimum value fits.
+    constexpr qint64 minimum = std::numeric_limits<qint64>::min();
+    qint64 accumulated = 0;
+    for (; i < t.size(); ++i) {
+        const int digit =
+            base == 16 ? hexDigitValue(t[i]) : (isAsciiDigit(t[i]) ? t[i].unicode() - u'0' : -1);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        if (accumulated < (minimum + digit) / base) {
+            return std::nullopt;
+        }
+        accumulated = accumulated * base - digit;
+    }
+    if (!negative) {
+        if (accumulated == minimum) {
+            return std::nullopt;
+        }
+        return -accumulated;
+    }
+    return accumulated;
+}
+
+std::optional<qint64> lenientInt(const Json* value) {
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    switch (value->type()) {
+    case Json::value_t::number_integer:
+        return value->get<std::int64_t>();
+    case Json::value_t::number_unsigned: {
+        const auto unsignedValue = value->get<std::uint64_t>();
+        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<qint64>(unsignedValue);
+    }
+    case Json::value_t::number_float:
+        return truncatedReal(value->get<double>());
+    default:
+        return parseIntText(jsonTextForm(*value));
+    }
+}
+
+std::optional<double> lenientReal(const Json* value) {
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    switch (value->type()) {
+    case Json::value_t::number_integer:
+        return static_cast<double>(value->get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+        return static_cast<double>(value->get<std::uint64_t>());
+    case Json::value_t::number_float:
+        return value->get<double>();
+    default:
+        return parseDecimalText(jsonTextForm(*value));
+    }
+}
+
+bool isTruthy(const Json* value) {
+    if (value == nullptr) {
+        return false;
+    }
+    switch (value->type()) {
+    case Json::value_t::boolean:
+        return value->get<bool>();
+    case Json::value_t::number_integer:
+        return value->get<std::int64_t>() == 1;
+    case Json::value_t::number_unsigned:
+        return value->get<std::uint64_t>() == 1;
+    case Json::value_t::number_float:
+        return value->get<double>() == 1.0;
+    default: {
+        const QString text = trimmedText(jsonTextForm(*value)).toLower();
+        return text == u"1" || text == u"true" || text == u"yes";
+    }
+    }
+}
+
+} // namespace veyra

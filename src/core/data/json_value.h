@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string_view>
+
+namespace veyra {
+
+using Json = nlohmann::ordered_json;
+
+// Lenient readers for server JSON. A member that is missing and a member holding null are the
+// same thing here: absent, represented by a null pointer.
+
+// The member's value, or nullptr when `object` is not an object, lacks the key or holds null.
+const Json* jsonMember(const Json& object, std::string_view key);
+
+// The first of `keys` whose value is not absent.
+const Json* firstPresentMember(const Json& object, std::initializer_list<std::string_view> keys);
+
+// The text form of a value: a string unchanged; an integer in decimal; a real in the shortest
+// form that reads back to the same value, always with a decimal point or an exponent ("2.0");
+// true and false; null as "null"; arrays and objects as compact JSON.
+QString jsonTextForm(const Json& value);
+
+// UTF-8 bytes as held by nlohmann, as a QString.
+QString jsonStringToQString(const std::string& utf8);
+
+// Lenient integer: an integer unchanged, a real truncated toward zero, any other value read as
+// text (white space around it ignored, optional sign, decimal digits or hexadecimal digits after
+// "0x"). Absent, unparsable or out of range gives nothing.
+std::optional<qint64> lenientInt(const Json* value);
+
+// The lenient integer reading of a text alone.
+std::optional<qint64> parseIntText(const QString& text);
+
+// Lenient real: a real unchanged, an integer converted, any other value read as text and parsed
+// as a decimal floating-point number (white space around it ignored). Absent or unparsable gives
+// nothing.
+std::optional<double> lenientReal(const Json* value);
+
+// Lenient boolean: true for the boolean true, a number equal to 1, or a text that is "1",
+// "true" or "yes" after trimming and lower-casing; false otherwise, absent included.
+bool isTruthy(const Json* value);
+
+} // namespace veyra

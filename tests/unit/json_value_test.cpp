@@ -1,0 +1,119 @@
+#include "data/ecma_text.h"
+#include "data/json_value.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using veyra::Json;
+
+namespace {
+
+Json parse(const char* text) {
+    return Json::parse(text);
+}
+
+} // namespace
+
+TEST(EcmaText, TrimsUnicodeSpaceAndByteOrderMark) {
+    EXPECT_EQ(veyra::trimmedText(QString::fromUtf8("\u3000\u00a0\ufeff 甲 乙\t\n\u2028")),
+              QString::fromUtf8("甲 乙"));
+    EXPECT_EQ(veyra::trimmedText(QString::fromUtf8("\u0085x\u200a")), QStringLiteral("x"));
+    EXPECT_EQ(veyra::trimmedText(QStringLiteral("\u200bx")), QStringLiteral("\u200bx"))
+        << "a zero-width space is not white space";
+    EXPECT_TRUE(veyra::isBlankText(QString::fromUtf8(" \u3000\ufeff")));
+    EXPECT_TRUE(veyra::isBlankText(QString()));
+    EXPECT_FALSE(veyra::isBlankText(QStringLiteral(" x ")));
+}
+
+TEST(JsonValue, AbsentMeansMissingOrNull) {
+    const Json object = parse(R"({"a": null, "b": 0, "c": ""})");
+    EXPECT_EQ(veyra::jsonMember(object, "a"), nullptr);
+    EXPECT_EQ(veyra::jsonMember(object, "zz"), nullptr);
+    EXPECT_NE(veyra::jsonMember(object, "c"), nullptr);
+    EXPECT_EQ(veyra::jsonMember(parse("[1]"), "a"), nullptr);
+    EXPECT_EQ(veyra::firstPresentMember(object, {"a", "zz", "b", "c"}), &object["b"]);
+}
+
+TEST(JsonValue, TextForm) {
+    const struct {
+        const char* json;
+        const char* text;
+    } cases[] = {
+        {R"("  甲 ")", "  甲 "},
+        {"42", "42"},
+        {"-7", "-7"},
+        {"2.0", "2.0"},
+        {"0.1", "0.1"},
+        {"1e300", "1e+300"},
+        {"true", "true"},
+        {"false", "false"},
+        {"null", "null"},
+        {"18446744073709551615", "18446744073709551615"},
+        {R"([1,"a"])", R"([1,"a"])"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(veyra::jsonTextForm(parse(c.json)), QString::fromUtf8(c.text)) << c.json;
+    }
+}
+
+TEST(JsonValue, LenientInteger) {
+    const struct {
+        const char* json;
+        std::optional<qint64> expected;
+    } cases[] = {
+        {"2", 2},
+        {"2.7", 2},
+        {"-2.7", -2},
+        {R"(" 2 ")", 2},
+        {R"("+5")", 5},
+        {R"("-5")", -5},
+        {R"("0x1F")", 31},
+        {R"("-0x10")", -16},
+        {R"("hard")", {}},
+        {R"("2.5")", {}},
+        {R"("")", {}},
+        {R"("0x")", {}},
+        {"null", {}},
+        {"true", {}},
+        {"1e300", {}},
+        {"18446744073709551615", {}},
+        {R"("9223372036854775807")", 9223372036854775807LL},
+        {R"("9223372036854775808")", {}},
+        {R"("-9223372036854775808")", std::numeric_limits<qint64>::min()},
+        {R"("\u3000 12\u00a0")", 12},
+    };
+    for (const auto& c : cases) {
+        const Json value = parse(c.json);
+        EXPECT_EQ(veyra::lenientInt(value.is_null() ? nullptr : &value), c.expected) << c.json;
+    }
+}
+
+TEST(JsonValue, LenientReal) {
+    const struct {
+        const char* json;
+        std::optional<double> expected;
+    } cases[] = {
+        {"0.85", 0.85},   {"3", 3.0},       {R"("0.85")", 0.85}, {R"(" -1.5e2 ")", -150.0},
+        {R"(".5")", 0.5}, {R"("5.")", 5.0}, {R"("85%")", {}},    {R"("0x10")", {}},
+        {R"("e5")", {}},  {R"("1e")", {}},  {"false", {}},       {R"("")", {}},
+    };
+    for (const auto& c : cases) {
+        const Json value = parse(c.json);
+        EXPECT_EQ(veyra::lenientReal(&value), c.expected) << c.json;
+    }
+    const Json huge = parse(R"("1e400")");
+    EXPECT_TRUE(std::isinf(*veyra::lenientReal(&huge)));
+}
+
+TEST(JsonValue, Truthiness) {
+    for (const char* yes : {"true", "1", "1.0", R"("1")", R"(" TRUE ")", R"("Yes")"}) {
+        const Json value = parse(yes);
+        EXPECT_TRUE(veyra::isTruthy(&value)) << yes;
+    }
+    for (const char* no : {"false", "0", "2", R"("y")", R"("no")", R"("")", "[]", "{}"}) {
+        const Json value = parse(no);
+        EXPECT_FALSE(veyra::isTruthy(&value)) << no;
+    }
+    EXPECT_FALSE(veyra::isTruthy(nullptr));
+}
