@@ -121,25 +121,32 @@ TEST(UserExamScopeStorage, NamesSharingAFileAreToldApartByTheNameInside) {
     EXPECT_EQ(loadedIds(QStringLiteral("  李四 ")), QStringList{"2"});
 }
 
+void expectSaveFailure() {
+    try {
+        UserExamScopeStorage::save({"1"}, QStringLiteral("Alice"));
+        ADD_FAILURE() << "expected a write failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(u"考试范围设置保存失败："))
+            << error.what();
+    }
+}
+
 TEST(UserExamScopeStorage, WriteFailuresPropagate) {
     {
         ScopeTestContext test;
         writeBytes(test.documentsDir() + QStringLiteral("/user_settings"), "a file in the way");
-        EXPECT_THROW(UserExamScopeStorage::save({"1"}, QStringLiteral("Alice")),
-                     std::runtime_error);
+        expectSaveFailure();
         EXPECT_EQ(UserExamScopeStorage::load(QStringLiteral("Alice")), std::nullopt);
     }
     {
         ScopeTestContext test;
         ASSERT_TRUE(QDir().mkpath(settingsDir(test) + QStringLiteral("/Alice.ini")));
-        EXPECT_THROW(UserExamScopeStorage::save({"1"}, QStringLiteral("Alice")),
-                     std::runtime_error);
+        expectSaveFailure();
         EXPECT_EQ(UserExamScopeStorage::load(QStringLiteral("Alice")), std::nullopt);
     }
     {
         ScopeTestContext test(ScopeTestContext::Options{.withDocumentsFolder = false});
-        EXPECT_THROW(UserExamScopeStorage::save({"1"}, QStringLiteral("Alice")),
-                     std::runtime_error);
+        expectSaveFailure();
         EXPECT_EQ(UserExamScopeStorage::load(QStringLiteral("Alice")), std::nullopt);
     }
 }

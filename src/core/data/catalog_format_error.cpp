@@ -2,21 +2,11 @@
 
 namespace veyra {
 
-namespace {
-
-QString formatErrorMessage() {
-    return QStringLiteral("考试范围数据格式异常");
-}
-
-} // namespace
-
 CatalogFormatError::CatalogFormatError(const QString& path)
-    : std::runtime_error((formatErrorMessage() + QStringLiteral("（") + path + QStringLiteral("）"))
-                             .toStdString()),
-      _path(path) {}
+    : std::runtime_error("考试范围数据格式异常"), _path(path) {}
 
 QString CatalogFormatError::message() const {
-    return formatErrorMessage();
+    return QString::fromUtf8(what());
 }
 
 } // namespace veyra

@@ -13,9 +13,9 @@ public:
     // `path` names the offending member, e.g. "forensic_categories[0].subfields".
     explicit CatalogFormatError(const QString& path);
 
-    // Where in the payload the wrong value stands.
+    // Where in the payload the wrong value stands, for logs; not part of the message.
     QString path() const { return _path; }
-    // The ready-to-show message.
+    // The ready-to-show message, the same text as what().
     QString message() const;
 
 private:

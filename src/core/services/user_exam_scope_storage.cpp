@@ -33,9 +33,17 @@ QString sanitizedFileName(const QString& name) {
     return result;
 }
 
-std::string describe(const QString& what, const QString& path, const QString& reason) {
-    return (what + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason)
-        .toStdString();
+// Write failures may reach the login page or the scope page, so they read in the user's language;
+// the path and the system's reason help whoever looks at it.
+std::runtime_error writeError(const QString& what, const QString& path, const QString& reason) {
+    QString text = QStringLiteral("考试范围设置保存失败：") + what;
+    if (!path.isEmpty()) {
+        text += u' ' + QDir::toNativeSeparators(path);
+    }
+    if (!reason.isEmpty()) {
+        text += QStringLiteral("（") + reason + QStringLiteral("）");
+    }
+    return std::runtime_error(text.toStdString());
 }
 
 // Lines broken at LF, CR LF or CR.
@@ -146,12 +154,11 @@ QString UserExamScopeStorage::_iniFile(const QString& userName) {
     }
     const QString documents = AppContext::current().documentsDir();
     if (documents.isEmpty()) {
-        throw std::runtime_error("the documents folder is unknown");
+        throw writeError(QStringLiteral("找不到文档文件夹"), QString(), QString());
     }
     const QString directory = documents + QStringLiteral("/user_settings");
     if (!QDir().mkpath(directory)) {
-        throw std::runtime_error(describe(QStringLiteral("cannot create the folder"), directory,
-                                          QStringLiteral("mkpath failed")));
+        throw writeError(QStringLiteral("无法创建文件夹"), directory, QString());
     }
     return directory + u'/' + name + QStringLiteral(".ini");
 }
@@ -182,12 +189,10 @@ void UserExamScopeStorage::save(const QStringList& scopeIds, const QString& user
     const QByteArray content = fileContent(scopeIds, name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error(
-            describe(QStringLiteral("cannot write"), path, file.errorString()));
+        throw writeError(QStringLiteral("无法写入文件"), path, file.errorString());
     }
     if (file.write(content) != content.size() || !file.commit()) {
-        throw std::runtime_error(
-            describe(QStringLiteral("cannot write"), path, file.errorString()));
+        throw writeError(QStringLiteral("无法写入文件"), path, file.errorString());
     }
 }
 
