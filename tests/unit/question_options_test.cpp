@@ -342,7 +342,15 @@ TEST(QuestionOptions, CorrectAnswers) {
 TEST(QuestionOptions, AnswerToOptionKeys) {
     const QStringList judgeDefault = lines({"A. √", "B. ×"});
     EXPECT_EQ(veyra::_answerToOptionKeys(u" true ", judgeDefault, QuestionType::judge),
-              lines({"✓", "A", "T", "R", "U", "E"}));
+              lines({"✓", "A"}));
+    // The A of "false" is no option letter: only the false option is correct.
+    EXPECT_EQ(veyra::_answerToOptionKeys(u"FALSE", judgeDefault, QuestionType::judge),
+              lines({"✕", "B"}));
+    EXPECT_EQ(correctOf(R"({"correct_answer": "false"})", judgeDefault, QuestionType::judge),
+              lines({"B. ×"}));
+    // Other questions keep reading every letter of the answer.
+    EXPECT_EQ(veyra::_answerToOptionKeys(u"false", judgeDefault, QuestionType::single),
+              lines({"F", "A", "L", "S", "E"}));
     EXPECT_EQ(veyra::_answerToOptionKeys(u"1", judgeDefault, QuestionType::single), QStringList());
     EXPECT_EQ(veyra::_answerToOptionKeys(u"正确与错误", judgeDefault, QuestionType::judge),
               lines({"✓", "A", "✕", "B"}));

@@ -323,9 +323,17 @@ bool judgeAnswerIsFalse(QStringView s) {
            s == u"否" || s == u"0" || equalsLowerCased(s, u"false") || equalsLowerCased(s, u"no");
 }
 
+// An English true/false word names the true or the false option as a whole; its letters are no
+// option letters (the A of "false" would otherwise mark the true option correct as well).
+bool isEnglishJudgeWord(QStringView s) {
+    return equalsLowerCased(s, u"true") || equalsLowerCased(s, u"yes") ||
+           equalsLowerCased(s, u"false") || equalsLowerCased(s, u"no");
+}
+
 void addAnswerKeys(QStringView answer, const QStringList& options, const QList<OptionFacts>& facts,
                    QuestionType type, KeySet& keys) {
     const QStringView s = trimmedTextView(answer);
+    bool lettersAreKeys = true;
     if (type == QuestionType::judge) {
         if (judgeAnswerIsTrue(s)) {
             keys.add(QStringLiteral("✓"));
@@ -335,10 +343,13 @@ void addAnswerKeys(QStringView answer, const QStringList& options, const QList<O
             keys.add(QStringLiteral("✕"));
             keys.add(upperLetterText(1));
         }
+        lettersAreKeys = !isEnglishJudgeWord(s);
     }
-    for (QChar c : s) {
-        if (isAsciiLetter(c)) {
-            keys.add(asciiLetterKey(c));
+    if (lettersAreKeys) {
+        for (QChar c : s) {
+            if (isAsciiLetter(c)) {
+                keys.add(asciiLetterKey(c));
+            }
         }
     }
     for (qsizetype i = 0; i < options.size(); ++i) {
