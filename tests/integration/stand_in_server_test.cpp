@@ -282,7 +282,10 @@ TEST_F(StandInServerTest, CountsEveryPostPerEndpoint) {
     post(byScopePath, byScopeRequest(16));
     QCoro::waitFor(sendRequest(network, "GET", url(catalogPath), {}));
     post(QStringLiteral("/elsewhere/"), demoLogin);
-    EXPECT_EQ(server->requestCount(QStringLiteral("catalog")), 2);
+    Json huge = demoLogin;
+    huge["padding"] = std::string(1024 * 1024, 'x');
+    EXPECT_EQ(post(catalogPath, huge).status, 413);
+    EXPECT_EQ(server->requestCount(QStringLiteral("catalog")), 3);
     EXPECT_EQ(server->requestCount(QStringLiteral("by_scope")), 1);
 }
 
