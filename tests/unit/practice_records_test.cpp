@@ -93,6 +93,10 @@ TEST(PracticeSessionDataTest, JsonFormRoundTripsOddIdsAndKeys) {
     session.records.insert(QStringLiteral("题目 \"1\"\n\\"), answer(true, {QStringLiteral("✓")}));
     session.records.insert(QString(), answer(false, {QString(), QStringLiteral("正确")}));
     session.records.insert(QStringLiteral("z"), answer(true));
+    session.records.insert(QStringLiteral("controls \u0001\u001f\b\f\r\t\u007f /"),
+                           answer(true, {QStringLiteral("\u0000")}));
+
+    EXPECT_EQ(session.toJsonText().toStdString(), session.toJson().dump());
 
     EXPECT_EQ(PracticeSessionData::fromJsonText(session.toJsonText()), session);
     EXPECT_EQ(PracticeSessionData::fromJson(session.toJson()), session);

@@ -217,18 +217,76 @@ TEST_F(PreferencesStoreTest, AnUnreadableFileStartsEmptyAndIsReplacedByTheNextWr
 }
 
 TEST_F(PreferencesStoreTest, TheFileStaysBoundedUnderManyLargeWrites) {
-    const QString big(300'000, QLatin1Char('x'));
+    // Every round replaces the whole value, so each write appends all of it.
+    const auto big = [](int round) {
+        return QString(300'000, QChar(static_cast<char16_t>(u'a' + round % 26)));
+    };
     {
         PreferencesStore store(path());
         store.setString(QStringLiteral("stable"), QStringLiteral("still here"));
         for (int round = 0; round < 40; ++round) {
-            store.setString(QStringLiteral("big"), big + QString::number(round));
+            store.setString(QStringLiteral("big"), big(round));
             EXPECT_LT(fileSize(), 6'000'000) << round;
         }
     }
     const PreferencesStore reopened(path());
-    EXPECT_EQ(reopened.getString(QStringLiteral("big")), big + QStringLiteral("39"));
+    EXPECT_EQ(reopened.getString(QStringLiteral("big")), big(39));
     EXPECT_EQ(reopened.getString(QStringLiteral("stable")), QStringLiteral("still here"));
+}
+
+TEST_F(PreferencesStoreTest, PartlyChangedLongValuesCostSmallWritesAndReadBackExactly) {
+    // Each step changes the value of the step before a little; some touch a surrogate pair.
+    QStringList texts = {QString(2000, QLatin1Char('a')) + QStringLiteral("😀") +
+                         QString(2000, QLatin1Char('b'))};
+    texts.append(QString(texts.last()).replace(1000, 1, QStringLiteral("X")));
+    texts.append(QString(texts.last()).insert(3000, QStringLiteral("法律")));
+    texts.append(QString(texts.last()).remove(0, 10));
+    texts.append(QString(texts.last()).replace(QStringLiteral("😀"), QStringLiteral("😁")));
+    texts.append(QString(texts.last()).replace(QStringLiteral("😁"), QStringLiteral("🙂")));
+    texts.append(QString(texts.last()).replace(QStringLiteral("🙂"), QString()));
+    texts.append(QString(texts.last()).append(QStringLiteral("end")));
+
+    QList<QStringList> lists = {{}};
+    for (int index = 0; index < 500; ++index) {
+        lists.first().append(QStringLiteral("id-%1").arg(index));
+    }
+    lists.append(QStringList(lists.last()) << QStringLiteral("appended"));
+    lists.append(QStringList(lists.last()).mid(1));
+    lists.append(QStringList(lists.last()));
+    lists.last().removeAt(250);
+    lists.append(QStringList(lists.last()));
+    lists.last().insert(100, QString());
+
+    PreferencesStore store(path());
+    for (const QString& text : texts) {
+        const qint64 before = fileSize();
+        store.setString(QStringLiteral("long"), text);
+        if (before > 0) {
+            EXPECT_LT(fileSize() - before, 200);
+        }
+        EXPECT_EQ(PreferencesStore(path()).getString(QStringLiteral("long")), text);
+    }
+    store.setStringList(QStringLiteral("ids"), lists.first());
+    for (const QStringList& value : lists.mid(1)) {
+        const qint64 before = fileSize();
+        store.setStringList(QStringLiteral("ids"), value);
+        { EXPECT_LT(fileSize() - before, 200); }
+        EXPECT_EQ(PreferencesStore(path()).getStringList(QStringLiteral("ids")), value);
+    }
+}
+
+TEST_F(PreferencesStoreTest, ManySmallWritesAreFoldedIntoAFreshFile) {
+    const QString base(1000, QLatin1Char('x'));
+    {
+        PreferencesStore store(path());
+        for (int round = 0; round < 530; ++round) {
+            store.setString(QStringLiteral("counter"), base + QString::number(round));
+        }
+    }
+    // Without folding the journal would hold 530 records of about 40 bytes after the first.
+    EXPECT_LT(fileSize(), 3'000);
+    EXPECT_EQ(PreferencesStore(path()).getString(QStringLiteral("counter")),
+              base + QStringLiteral("529"));
 }
 
 } // namespace

@@ -97,6 +97,48 @@ Json recordJson(const QuestionAnswerRecord& record) {
     return json;
 }
 
+// A JSON string as the JSON library writes it: quote, backslash and control characters
+// escaped (the short forms where they exist, else \u00xx), everything else as it is.
+void appendJsonString(QString& out, const QString& text) {
+    static const char16_t hexDigits[] = u"0123456789abcdef";
+    out += QLatin1Char('"');
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        switch (unit) {
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\b':
+            out += QStringLiteral("\\b");
+            break;
+        case u'\f':
+            out += QStringLiteral("\\f");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (unit < 0x20) {
+                out += QStringLiteral("\\u00");
+                out += QChar(hexDigits[unit >> 4]);
+                out += QChar(hexDigits[unit & 0xf]);
+            } else {
+                out += character;
+            }
+        }
+    }
+    out += QLatin1Char('"');
+}
+
 const Json* presentMember(const Json& object, const char* name) {
     const auto found = object.find(name);
     if (found == object.end() || found->is_null()) {
@@ -190,7 +232,32 @@ Json PracticeSessionData::toJson() const {
 }
 
 QString PracticeSessionData::toJsonText() const {
-    return fromUtf8(toJson().dump());
+    // Written directly rather than through toJson(): a session is re-encoded on every answer
+    // and can hold thousands of records. The output is exactly toJson().dump().
+    QString text;
+    text.reserve(40 + records.size() * 56);
+    text += QStringLiteral("{\"currentIndex\":");
+    text += QString::number(currentIndex);
+    text += QStringLiteral(",\"records\":{");
+    bool firstRecord = true;
+    for (const auto& [id, record] : records) {
+        if (!firstRecord) {
+            text += QLatin1Char(',');
+        }
+        firstRecord = false;
+        appendJsonString(text, id);
+        text += record.isCorrect() ? QStringLiteral(":{\"isCorrect\":true,\"selectedKeys\":[")
+                                   : QStringLiteral(":{\"isCorrect\":false,\"selectedKeys\":[");
+        for (qsizetype index = 0; index < record.selectedKeys().size(); ++index) {
+            if (index > 0) {
+                text += QLatin1Char(',');
+            }
+            appendJsonString(text, record.selectedKeys()[index]);
+        }
+        text += QStringLiteral("]}");
+    }
+    text += QStringLiteral("}}");
+    return text;
 }
 
 std::optional<PracticeSessionData> PracticeSessionData::fromJson(const Json& json) {

@@ -30,8 +30,73 @@ constexpr qsizetype recordHeaderSize = 4 + hashSize;
 // Below this size the journal is never rewritten just for being long.
 constexpr qint64 minimumRewriteSize = 1 << 20;
 constexpr qint64 rewriteGrowthFactor = 4;
+// Bounds the work of a load, which applies every record in turn.
+constexpr int maximumRecordsBetweenRewrites = 512;
+// A changed value is recorded in part only when it is at least this long.
+constexpr qsizetype minimumSpliceSize = 64;
 
-enum class ChangeKind : char { removal = 0, text = 1, boolean = 2, list = 3 };
+enum class ChangeKind : char {
+    removal = 0,
+    text = 1,
+    boolean = 2,
+    list = 3,
+    textSplice = 4,
+    listSplice = 5
+};
+
+// The part of a sequence that changed: `removed` elements at `position` of the old sequence
+// were replaced by the new sequence's elements from `position` to `insertedEnd`.
+struct Splice {
+    qsizetype position;
+    qsizetype removed;
+    qsizetype insertedEnd;
+};
+
+qsizetype commonPrefix(const QString& a, const QString& b, qsizetype limit) {
+    constexpr qsizetype chunk = 64;
+    qsizetype length = 0;
+    while (length + chunk <= limit && std::memcmp(a.constData() + length, b.constData() + length,
+                                                  chunk * sizeof(QChar)) == 0) {
+        length += chunk;
+    }
+    while (length < limit && a[length] == b[length]) {
+        ++length;
+    }
+    return length;
+}
+
+qsizetype commonPrefix(const QStringList& a, const QStringList& b, qsizetype limit) {
+    qsizetype length = 0;
+    while (length < limit && a[length] == b[length]) {
+        ++length;
+    }
+    return length;
+}
+
+template <class Sequence>
+qsizetype commonSuffix(const Sequence& a, const Sequence& b, qsizetype limit) {
+    qsizetype length = 0;
+    while (length < limit && a[a.size() - 1 - length] == b[b.size() - 1 - length]) {
+        ++length;
+    }
+    return length;
+}
+
+template <class Sequence> Splice spliceBetween(const Sequence& before, const Sequence& after) {
+    const qsizetype limit = std::min(before.size(), after.size());
+    qsizetype prefix = commonPrefix(before, after, limit);
+    qsizetype suffix = commonSuffix(before, after, limit - prefix);
+    if constexpr (std::is_same_v<Sequence, QString>) {
+        // Never cut a surrogate pair: the changed part is written as UTF-8.
+        if (prefix > 0 && before[prefix - 1].isHighSurrogate()) {
+            --prefix;
+        }
+        if (suffix > 0 && before[before.size() - suffix].isLowSurrogate()) {
+            --suffix;
+        }
+    }
+    return {prefix, before.size() - prefix - suffix, after.size() - suffix};
+}
 
 void appendLength(QByteArray& out, quint32 value) {
     const char bytes[4] = {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff),
@@ -46,8 +111,8 @@ void appendText(QByteArray& out, const QString& text) {
     out.append(utf8);
 }
 
-void appendChange(QByteArray& out, const QString& key,
-                  const std::optional<PreferenceValue>& value) {
+void appendWholeChange(QByteArray& out, const QString& key,
+                       const std::optional<PreferenceValue>& value) {
     if (!value) {
         out.append(static_cast<char>(ChangeKind::removal));
         appendText(out, key);
@@ -72,6 +137,52 @@ void appendChange(QByteArray& out, const QString& key,
     }
 }
 
+// A splice is worth recording when the value is long and most of it stays.
+bool worthSplicing(qsizetype size, const Splice& splice) {
+    return size >= minimumSpliceSize && (splice.insertedEnd - splice.position) * 2 < size;
+}
+
+void appendSpliceHeader(QByteArray& out, ChangeKind kind, const QString& key,
+                        const Splice& splice) {
+    out.append(static_cast<char>(kind));
+    appendText(out, key);
+    appendLength(out, static_cast<quint32>(splice.position));
+    appendLength(out, static_cast<quint32>(splice.removed));
+}
+
+// Records the change as the part that changed when the key held a long value of the same kind
+// before, else whole.
+void appendChange(QByteArray& out, const PreferenceChange& change, const PreferenceMap& before) {
+    const auto old = change.value ? before.find(change.key) : before.end();
+    if (old != before.end()) {
+        const auto* oldText = std::get_if<QString>(&old->second);
+        const auto* newText = std::get_if<QString>(&*change.value);
+        if (oldText != nullptr && newText != nullptr) {
+            const Splice splice = spliceBetween(*oldText, *newText);
+            if (worthSplicing(newText->size(), splice)) {
+                appendSpliceHeader(out, ChangeKind::textSplice, change.key, splice);
+                appendText(out,
+                           newText->sliced(splice.position, splice.insertedEnd - splice.position));
+                return;
+            }
+        }
+        const auto* oldList = std::get_if<QStringList>(&old->second);
+        const auto* newList = std::get_if<QStringList>(&*change.value);
+        if (oldList != nullptr && newList != nullptr) {
+            const Splice splice = spliceBetween(*oldList, *newList);
+            if (worthSplicing(newList->size(), splice)) {
+                appendSpliceHeader(out, ChangeKind::listSplice, change.key, splice);
+                appendLength(out, static_cast<quint32>(splice.insertedEnd - splice.position));
+                for (qsizetype index = splice.position; index < splice.insertedEnd; ++index) {
+                    appendText(out, (*newList)[index]);
+                }
+                return;
+            }
+        }
+    }
+    appendWholeChange(out, change.key, change.value);
+}
+
 QByteArray hashOf(const char* data, qsizetype size) {
     QByteArray hash(hashSize, Qt::Uninitialized);
     crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), hashSize,
@@ -92,12 +203,12 @@ QByteArray recordOf(const QByteArray& payload) {
 QByteArray snapshotRecord(const PreferenceMap& state) {
     QByteArray payload;
     for (const auto& [key, value] : state) {
-        appendChange(payload, key, value);
+        appendWholeChange(payload, key, value);
     }
     return recordOf(payload);
 }
 
-// Reads what appendChange and friends wrote; every read checks the bounds first.
+// Reads what the append functions wrote; every read checks the bounds first.
 class PayloadReader {
 public:
     PayloadReader(const char* data, qsizetype size) : _data(data), _size(size) {}
@@ -137,68 +248,103 @@ private:
     qsizetype _position = 0;
 };
 
-std::optional<PreferenceChange> readChange(PayloadReader& reader) {
+std::optional<QStringList> readList(PayloadReader& reader, std::optional<quint32> count) {
+    if (!count) {
+        return std::nullopt;
+    }
+    QStringList list;
+    for (quint32 index = 0; index < *count; ++index) {
+        auto item = reader.text();
+        if (!item) {
+            return std::nullopt;
+        }
+        list.append(std::move(*item));
+    }
+    return list;
+}
+
+bool applyTextSplice(PreferenceMap& state, const QString& key, PayloadReader& reader) {
+    const auto position = reader.length();
+    const auto removed = reader.length();
+    const auto inserted = reader.text();
+    const auto found = state.find(key);
+    auto* text = found == state.end() ? nullptr : std::get_if<QString>(&found->second);
+    if (!position || !removed || !inserted || text == nullptr || *position > text->size() ||
+        *removed > text->size() - *position) {
+        return false;
+    }
+    text->replace(*position, *removed, *inserted);
+    return true;
+}
+
+bool applyListSplice(PreferenceMap& state, const QString& key, PayloadReader& reader) {
+    const auto position = reader.length();
+    const auto removed = reader.length();
+    const auto inserted = readList(reader, reader.length());
+    const auto found = state.find(key);
+    auto* list = found == state.end() ? nullptr : std::get_if<QStringList>(&found->second);
+    if (!position || !removed || !inserted || list == nullptr || *position > list->size() ||
+        *removed > list->size() - *position) {
+        return false;
+    }
+    *list = list->first(*position) + *inserted + list->sliced(*position + *removed);
+    return true;
+}
+
+bool applyOneChange(PreferenceMap& state, PayloadReader& reader) {
     const auto kind = reader.byte();
     auto key = reader.text();
     if (!kind || !key) {
-        return std::nullopt;
+        return false;
     }
     switch (static_cast<ChangeKind>(*kind)) {
     case ChangeKind::removal:
-        return PreferenceChange{std::move(*key), std::nullopt};
+        state.erase(*key);
+        return true;
     case ChangeKind::text: {
         auto text = reader.text();
         if (!text) {
-            return std::nullopt;
+            return false;
         }
-        return PreferenceChange{std::move(*key), PreferenceValue(std::move(*text))};
+        state.insert_or_assign(std::move(*key), PreferenceValue(std::move(*text)));
+        return true;
     }
     case ChangeKind::boolean: {
         const auto flag = reader.byte();
         if (!flag || (*flag != 0 && *flag != 1)) {
-            return std::nullopt;
+            return false;
         }
-        return PreferenceChange{std::move(*key), PreferenceValue(*flag == 1)};
+        state.insert_or_assign(std::move(*key), PreferenceValue(*flag == 1));
+        return true;
     }
     case ChangeKind::list: {
-        const auto count = reader.length();
-        if (!count) {
-            return std::nullopt;
+        auto list = readList(reader, reader.length());
+        if (!list) {
+            return false;
         }
-        QStringList list;
-        for (quint32 index = 0; index < *count; ++index) {
-            auto item = reader.text();
-            if (!item) {
-                return std::nullopt;
-            }
-            list.append(std::move(*item));
-        }
-        return PreferenceChange{std::move(*key), PreferenceValue(std::move(list))};
+        state.insert_or_assign(std::move(*key), PreferenceValue(std::move(*list)));
+        return true;
     }
+    case ChangeKind::textSplice:
+        return applyTextSplice(state, *key, reader);
+    case ChangeKind::listSplice:
+        return applyListSplice(state, *key, reader);
     }
-    return std::nullopt;
+    return false;
 }
 
-// The changes of one payload, or nothing when it is malformed (then none of them apply).
-std::optional<std::vector<PreferenceChange>> readPayload(const char* data, qsizetype size) {
-    PayloadReader reader(data, size);
-    std::vector<PreferenceChange> changes;
+// Applies the changes of one record; a malformed record changes nothing.
+bool applyRecord(PreferenceMap& state, const char* payload, qsizetype size) {
+    // The copy shares every value with `state`; only the values the record changes are copied.
+    PreferenceMap changed = state;
+    PayloadReader reader(payload, size);
     while (!reader.atEnd()) {
-        auto change = readChange(reader);
-        if (!change) {
-            return std::nullopt;
+        if (!applyOneChange(changed, reader)) {
+            return false;
         }
-        changes.push_back(std::move(*change));
     }
-    return changes;
-}
-
-void applyChange(PreferenceMap& state, PreferenceChange change) {
-    if (change.value) {
-        state.insert_or_assign(std::move(change.key), std::move(*change.value));
-    } else {
-        state.erase(change.key);
-    }
+    state = std::move(changed);
+    return true;
 }
 
 bool syncToDisk(QFile& file) {
@@ -234,6 +380,8 @@ PreferenceMap PreferencesJournal::load() {
     _appendFile.close();
     _needsRewrite = true;
     _fileSize = 0;
+    // The first record is the state of the last rewrite.
+    _recordsSinceRewrite = -1;
     PreferenceMap state;
     QFile file(_filePath);
     if (!file.exists()) {
@@ -262,13 +410,10 @@ PreferenceMap PreferencesJournal::load() {
         if (hashOf(payload, payloadSize) != bytes.mid(position + 4, hashSize)) {
             break;
         }
-        auto changes = readPayload(payload, payloadSize);
-        if (!changes) {
+        if (!applyRecord(state, payload, payloadSize)) {
             break;
         }
-        for (auto& change : *changes) {
-            applyChange(state, std::move(change));
-        }
+        ++_recordsSinceRewrite;
         position = payloadStart + payloadSize;
     }
     if (position != bytes.size()) {
@@ -278,22 +423,24 @@ PreferenceMap PreferencesJournal::load() {
     }
     _fileSize = bytes.size();
     _rewrittenSize = magicSize + snapshotRecord(state).size();
-    _needsRewrite = _fileSize > std::max(minimumRewriteSize, rewriteGrowthFactor * _rewrittenSize);
+    _needsRewrite =
+        _fileSize > std::max(minimumRewriteSize, rewriteGrowthFactor * _rewrittenSize) ||
+        _recordsSinceRewrite >= maximumRecordsBetweenRewrites;
     return state;
 }
 
 void PreferencesJournal::write(const std::vector<PreferenceChange>& changes,
-                               const PreferenceMap& stateAfter) {
+                               const PreferenceMap& stateBefore, const PreferenceMap& stateAfter) {
     if (changes.empty()) {
         return;
     }
-    if (_needsRewrite) {
+    if (_needsRewrite || _recordsSinceRewrite >= maximumRecordsBetweenRewrites) {
         _rewrite(stateAfter);
         return;
     }
     QByteArray payload;
     for (const auto& change : changes) {
-        appendChange(payload, change.key, change.value);
+        appendChange(payload, change, stateBefore);
     }
     const QByteArray record = recordOf(payload);
     if (_fileSize + record.size() >
@@ -324,6 +471,7 @@ void PreferencesJournal::_append(const QByteArray& record) {
         _fail(QStringLiteral("write"), reason);
     }
     _fileSize += record.size();
+    ++_recordsSinceRewrite;
 }
 
 void PreferencesJournal::_rewrite(const PreferenceMap& state) {
@@ -342,6 +490,7 @@ void PreferencesJournal::_rewrite(const PreferenceMap& state) {
     syncFolder(QFileInfo(_filePath).absolutePath());
     _fileSize = magicSize + record.size();
     _rewrittenSize = _fileSize;
+    _recordsSinceRewrite = 0;
     _needsRewrite = false;
 }
 

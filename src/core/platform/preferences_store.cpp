@@ -20,7 +20,17 @@ bool holdsSame(const PreferenceMap& values, const PreferenceChange& change) {
     if (found == values.end()) {
         return !change.value;
     }
-    return change.value && found->second == *change.value;
+    if (!change.value) {
+        return false;
+    }
+    // Long texts written again unchanged are usually the very same shared text.
+    const auto* storedText = std::get_if<QString>(&found->second);
+    const auto* newText = std::get_if<QString>(&*change.value);
+    if (storedText != nullptr && newText != nullptr && storedText->size() == newText->size() &&
+        storedText->constData() == newText->constData()) {
+        return true;
+    }
+    return found->second == *change.value;
 }
 
 void applyChange(PreferenceMap& values, const PreferenceChange& change) {
@@ -57,7 +67,7 @@ void PreferencesStore::Batch::commit() {
     std::vector<PreferenceChange> changes = std::move(_store._batchChanges);
     _store._batchChanges.clear();
     try {
-        _store._journal.write(changes, _store._values);
+        _store._journal.write(changes, _store._valuesBeforeBatch, _store._values);
     } catch (...) {
         _store._values = _store._valuesBeforeBatch;
         throw;
@@ -145,7 +155,7 @@ void PreferencesStore::_change(PreferenceChange change) {
     }
     PreferenceMap after = _values;
     applyChange(after, change);
-    _journal.write({change}, after);
+    _journal.write({change}, _values, after);
     _values = std::move(after);
 }
 
