@@ -1,7 +1,8 @@
 // The cost of recording one answer when the progress is large: six sessions of 5,000 answers and
-// a wrong set of 5,000 ids already stored. Every answer rewrites the wrong set and the six
-// session keys in one durable write, so the figure is bounded below by one synced write of the
-// changed session; BM_DurableAppendFloor measures that floor on the same disk in the same run.
+// a wrong set of 5,000 ids already stored. Every answer writes the wrong set and the six session
+// keys in one durable write, so the figure is bounded below by one synced write;
+// BM_DurableAppendFloor measures that floor on the same disk in the same run. Compare CPU time
+// and the real-time median: on a busy machine the sync dominates the real time.
 #include "models/practice_records.h"
 #include "platform/preferences_store.h"
 #include "services/app_context.h"
@@ -110,8 +111,8 @@ void BM_RecordAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordAnswer)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
-// One synced append of as many bytes as an answer writes (the changed session); the least any
-// durable write of an answer can cost on this disk.
+// One synced append of a small record (an answer appends about this much: the changed part of
+// one session and of the wrong set); the least any durable write of an answer costs here.
 void BM_DurableAppendFloor(benchmark::State& state) {
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("floor.bin")));
@@ -119,7 +120,7 @@ void BM_DurableAppendFloor(benchmark::State& state) {
         state.SkipWithError("cannot open the file");
         return;
     }
-    const QByteArray bytes = largeSession().toJsonText().toUtf8();
+    const QByteArray bytes(256, 'x');
     std::vector<double> milliseconds;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -128,7 +129,7 @@ void BM_DurableAppendFloor(benchmark::State& state) {
         ::fdatasync(file.handle());
         const auto stop = std::chrono::steady_clock::now();
         milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-        if (file.size() > 64 * bytes.size()) {
+        if (file.size() > 4096 * bytes.size()) {
             file.resize(0);
         }
     }

@@ -1,6 +1,7 @@
 #include "models/practice_records.h"
 
 #include <QSet>
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -102,6 +103,14 @@ Json recordJson(const QuestionAnswerRecord& record) {
 void appendJsonString(QString& out, const QString& text) {
     static const char16_t hexDigits[] = u"0123456789abcdef";
     out += QLatin1Char('"');
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar character) {
+        return character.unicode() < 0x20 || character == u'"' || character == u'\\';
+    });
+    if (plain) {
+        out += text;
+        out += QLatin1Char('"');
+        return;
+    }
     for (const QChar character : text) {
         const char16_t unit = character.unicode();
         switch (unit) {

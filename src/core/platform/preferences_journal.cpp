@@ -73,8 +73,22 @@ qsizetype commonPrefix(const QStringList& a, const QStringList& b, qsizetype lim
     return length;
 }
 
-template <class Sequence>
-qsizetype commonSuffix(const Sequence& a, const Sequence& b, qsizetype limit) {
+qsizetype commonSuffix(const QString& a, const QString& b, qsizetype limit) {
+    constexpr qsizetype chunk = 64;
+    const QChar* aEnd = a.constData() + a.size();
+    const QChar* bEnd = b.constData() + b.size();
+    qsizetype length = 0;
+    while (length + chunk <= limit &&
+           std::memcmp(aEnd - length - chunk, bEnd - length - chunk, chunk * sizeof(QChar)) == 0) {
+        length += chunk;
+    }
+    while (length < limit && aEnd[-1 - length] == bEnd[-1 - length]) {
+        ++length;
+    }
+    return length;
+}
+
+qsizetype commonSuffix(const QStringList& a, const QStringList& b, qsizetype limit) {
     qsizetype length = 0;
     while (length < limit && a[a.size() - 1 - length] == b[b.size() - 1 - length]) {
         ++length;
