@@ -59,7 +59,7 @@ void wipe(QByteArray& bytes) {
 constexpr QLatin1StringView tag("dpapi:v1:");
 
 std::vector<unsigned char> bytesOf(const QByteArray& bytes) {
-    return {bytes.begin(), bytes.end()};
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 #else
