@@ -1,0 +1,174 @@
+// The cost of recording one answer when the progress is large: six sessions of 5,000 answers and
+// a wrong set of 5,000 ids already stored. Every answer writes the wrong set and the six session
+// keys in one durable write, so the figure is bounded below by one synced write;
+// BM_DurableAppendFloor measures that floor on the same disk in the same run. Compare CPU time
+// and the real-time median: on a busy machine the sync dominates the real time.
+#include "models/practice_records.h"
+#include "platform/preferences_store.h"
+#include "services/app_context.h"
+#include "services/practice_progress_service.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace veyra {
+namespace {
+
+constexpr int recordsPerSession = 5000;
+constexpr int wrongIdCount = 5000;
+
+QString questionId(int number) {
+    return QStringLiteral("question-%1").arg(number, 6, 10, QLatin1Char('0'));
+}
+
+PracticeSessionData largeSession() {
+    PracticeSessionData session{.currentIndex = recordsPerSession - 1, .records = {}};
+    for (int number = 0; number < recordsPerSession; ++number) {
+        session.records.insert(
+            questionId(number),
+            QuestionAnswerRecord(number % 3 != 0, {QStringLiteral("A"), QStringLiteral("C")}));
+    }
+    return session;
+}
+
+// A context over a temporary folder whose store already holds the large progress.
+class LargeProgress {
+public:
+    LargeProgress() {
+        AppContextOptions options;
+        options.dataDir = _folder.path();
+        options.documentsDir = _folder.path();
+        options.frameMode = FrameScheduler::Mode::Manual;
+        _context = std::make_unique<AppContext>(std::move(options));
+        AppContext::setCurrent(_context.get());
+
+        PreferencesStore& store = _context->preferences();
+        PreferencesStore::Batch batch(store);
+        QStringList wrongIds;
+        for (int number = 0; number < wrongIdCount; ++number) {
+            wrongIds.append(questionId(number * 3));
+        }
+        store.setStringList(QStringLiteral("wrong_question_ids"), wrongIds);
+        const QString sessionText = largeSession().toJsonText();
+        for (const char* mode : {"sequential", "mockExam", "wrongBook"}) {
+            for (const char* subject : {"legal", "professional"}) {
+                store.setString(QStringLiteral("practice_session_%1_%2")
+                                    .arg(QLatin1String(mode), QLatin1String(subject)),
+                                sessionText);
+            }
+        }
+        batch.commit();
+    }
+
+    AppContext& context() { return *_context; }
+    QString folder() const { return _folder.path(); }
+
+private:
+    QTemporaryDir _folder;
+    std::unique_ptr<AppContext> _context;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+}
+
+void reportTimes(benchmark::State& state, const std::vector<double>& milliseconds) {
+    state.counters["median_ms"] = percentile(milliseconds, 0.5);
+    state.counters["p90_ms"] = percentile(milliseconds, 0.9);
+    state.counters["max_ms"] = percentile(milliseconds, 1.0);
+}
+
+void BM_RecordAnswer(benchmark::State& state) {
+    LargeProgress progress;
+    PracticeProgressService& service = progress.context().service<PracticeProgressService>();
+    service.init();
+    std::vector<double> milliseconds;
+    int answer = 0;
+    for (auto _ : state) {
+        // Mostly answers to questions already answered; every fourth a wrong answer to a
+        // question outside the wrong set, so the set grows now and then as in practice.
+        const int number =
+            answer % 4 == 3 ? recordsPerSession + answer : answer % recordsPerSession;
+        const bool isCorrect = answer % 4 != 3;
+        const auto start = std::chrono::steady_clock::now();
+        service.recordAnswer(answer % recordsPerSession, isCorrect, PracticeMode::sequential,
+                             questionId(number), {QStringLiteral("B")}, TrainingSubject::legal);
+        const auto stop = std::chrono::steady_clock::now();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        progress.context().frames().flush();
+        ++answer;
+    }
+    reportTimes(state, milliseconds);
+}
+BENCHMARK(BM_RecordAnswer)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+
+// One synced append of a small record (an answer appends about this much: the changed part of
+// one session and of the wrong set); the least any durable write of an answer costs here.
+void BM_DurableAppendFloor(benchmark::State& state) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("floor.bin")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        state.SkipWithError("cannot open the file");
+        return;
+    }
+    const QByteArray bytes(256, 'x');
+    std::vector<double> milliseconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        file.write(bytes);
+        file.flush();
+        ::fdatasync(file.handle());
+        const auto stop = std::chrono::steady_clock::now();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        if (file.size() > 4096 * bytes.size()) {
+            file.resize(0);
+        }
+    }
+    reportTimes(state, milliseconds);
+}
+BENCHMARK(BM_DurableAppendFloor)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+
+// The CPU part of an answer: encoding the changed session.
+void BM_EncodeSession(benchmark::State& state) {
+    const PracticeSessionData session = largeSession();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(session.toJsonText());
+    }
+}
+BENCHMARK(BM_EncodeSession)->Unit(benchmark::kMillisecond);
+
+// Start-up with the large progress: loading the store and reading the six sessions.
+void BM_InitLargeProgress(benchmark::State& state) {
+    LargeProgress progress;
+    for (auto _ : state) {
+        AppContextOptions options = progress.context().options();
+        AppContext fresh(options);
+        fresh.service<PracticeProgressService>().init();
+    }
+    AppContext::setCurrent(&progress.context());
+}
+BENCHMARK(BM_InitLargeProgress)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+} // namespace veyra
+
+int main(int argc, char** argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
