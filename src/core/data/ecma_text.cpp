@@ -25,21 +25,6 @@ bool isTextSpace(char16_t c) {
     }
 }
 
-QString trimmedText(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTextSpace(text[begin].unicode())) {
-        ++begin;
-    }
-    while (end > begin && isTextSpace(text[end - 1].unicode())) {
-        --end;
-    }
-    if (begin == 0 && end == text.size()) {
-        return text;
-    }
-    return text.sliced(begin, end - begin);
-}
-
 QStringView trimmedTextView(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -59,6 +44,14 @@ bool isBlankText(QStringView text) {
         }
     }
     return true;
+}
+
+QString trimmedText(const QString& text) {
+    const QStringView trimmed = trimmedTextView(text);
+    if (trimmed.size() == text.size()) {
+        return text;
+    }
+    return trimmed.toString();
 }
 
 } // namespace veyra
