@@ -1,3 +1,4 @@
+#include "services/app_context.h"
 #include "services/json_post.h"
 #include "services/request_failure.h"
 
@@ -103,4 +104,11 @@ TEST(RequestFailure, EndpointPathIsAppendedToTheBaseAddress) {
         QUrl(QStringLiteral("https://example.test/corvane/api/client/question-bank-catalog/")));
     EXPECT_EQ(veyra::endpointUrl(QUrl(QStringLiteral("http://h:1/base/")), path),
               QUrl(QStringLiteral("http://h:1/base/corvane/api/client/question-bank-catalog/")));
+}
+
+TEST(RequestFailure, DefaultDeadlinesAreThirtyAndFifteenSeconds) {
+    using namespace std::chrono_literals;
+    const veyra::TimeLimits limits;
+    EXPECT_EQ(limits.catalogRequest, 30s);
+    EXPECT_EQ(limits.byScopeRequest, 15s);
 }
