@@ -150,10 +150,22 @@ std::string number(std::size_t value) {
     return std::to_string(value);
 }
 
-// Writes one raw question as an operator's bank would hold it.
+// Concatenation without `"text" + std::string`, which GCC 12 misreads at -O3 (-Wrestrict).
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) {
+        text.append(part);
+    }
+    return text;
+}
+
+// Writes one raw question as an operator's bank would hold it. Each question draws from its
+// own random sequence (bank seed and serial number), so a question can be written again
+// identically where a later scope repeats it.
 class QuestionWriter {
 public:
-    explicit QuestionWriter(Random& random) : _random(random) {}
+    QuestionWriter(std::uint64_t bankSeed, std::size_t serial)
+        : _random(Random(bankSeed ^ (serial * 0xD1B54A32D192ED03ULL)).next()) {}
 
     Json question(const Scope& scope, bool legal, std::size_t serial, bool inGenericList) {
         Json raw = Json::object();
@@ -176,7 +188,7 @@ private:
         if (form < 45) {
             raw["id"] = 500000 + serial;
         } else if (form < 65) {
-            raw["question_id"] = "Q" + number(500000 + serial);
+            raw["question_id"] = join({"Q", number(500000 + serial)});
         } else if (form < 80) {
             raw["pk"] = 500000 + serial;
         } else if (form < 92) {
@@ -414,13 +426,13 @@ private:
                 list.push_back(option);
                 break;
             case 5:
-                text += (i > 0 ? "\n" : "") + letter(i) + ". " + option;
+                text += join({i > 0 ? "\n" : "", letter(i), ". ", option});
                 break;
             case 6:
-                text += (i > 0 ? " " : "") + letter(i) + ". " + option;
+                text += join({i > 0 ? " " : "", letter(i), ". ", option});
                 break;
             case 7:
-                text += (i > 0 ? "\r\n" : "") + letter(i) + "．" + option;
+                text += join({i > 0 ? "\r\n" : "", letter(i), "．", option});
                 break;
             default:
                 list.push_back({{"label", letter(i)}, {"text", option}});
@@ -563,7 +575,7 @@ private:
         }
     }
 
-    Random& _random;
+    Random _random;
 };
 
 std::vector<Scope> allScopes() {
@@ -626,9 +638,10 @@ struct ScopeQuestions {
     Json mixed = Json::array();
 };
 
-// One of six payload shapes, chosen by the scope's position.
+// The success answer of a scope in one of six payload shapes, chosen by the scope's position.
 Json scopePayload(const Scope& scope, std::size_t position, ScopeQuestions questions) {
-    Json payload = {{"code", 0}, {"scope_id", scope.id}, {"scope_name", scope.name}};
+    Json payload = {
+        {"authorized", true}, {"code", 0}, {"scope_id", scope.id}, {"scope_name", scope.name}};
     switch (position % 6) {
     case 0:
         payload["professional_questions"] = std::move(questions.professional);
@@ -683,35 +696,42 @@ SyntheticBank::SyntheticBank(std::size_t questionCount, std::uint64_t seed) {
     const auto scopes = allScopes();
     _catalog = successBody("valid", catalogPayload(scopes));
     Random random(seed);
-    QuestionWriter writer(random);
     const auto sizes = scopeSizes(questionCount, scopes.size(), random);
+    struct Written {
+        const Scope* scope;
+        std::size_t serial;
+        bool legal;
+        bool inGenericList;
+    };
     std::size_t serial = 0;
-    std::vector<std::pair<Json, bool>> previous;
+    std::vector<Written> previous;
     for (std::size_t position = 0; position < scopes.size(); ++position) {
         const Scope& scope = scopes[position];
         const bool generic = usesGenericList(position);
         ScopeQuestions questions;
-        std::vector<std::pair<Json, bool>> current;
+        std::vector<Written> current;
         for (std::size_t i = 0; i < sizes[position]; ++i) {
-            std::pair<Json, bool> entry;
+            Written entry{&scope, 0, false, generic};
             if (!previous.empty() && random.percent(4)) {
                 entry = previous[random.below(previous.size())];
-                if (generic && entry.second) {
-                    keepLegalInGenericList(entry.first);
-                }
             } else {
-                const bool legal = random.percent(35);
-                entry = {writer.question(scope, legal, ++serial, generic), legal};
+                entry.serial = ++serial;
+                entry.legal = random.percent(35);
             }
-            Json& list = generic        ? questions.mixed
-                         : entry.second ? questions.legal
-                                        : questions.professional;
-            list.push_back(entry.first);
-            current.push_back(std::move(entry));
+            Json question =
+                QuestionWriter(seed, entry.serial)
+                    .question(*entry.scope, entry.legal, entry.serial, entry.inGenericList);
+            if (generic && entry.legal) {
+                keepLegalInGenericList(question);
+            }
+            Json& list = generic       ? questions.mixed
+                         : entry.legal ? questions.legal
+                                       : questions.professional;
+            list.push_back(std::move(question));
+            current.push_back(entry);
         }
-        _scopes.emplace(
-            std::to_string(scope.id),
-            successBody("authorized", scopePayload(scope, position, std::move(questions))));
+        _scopes.emplace(std::to_string(scope.id),
+                        scopePayload(scope, position, std::move(questions)).dump());
         previous = std::move(current);
     }
 }
