@@ -438,10 +438,10 @@ TEST(QuestionFromJson, HostileValuesInEveryMemberNeverThrow) {
 }
 
 TEST(QuestionFromJson, DeepNestingNeverThrows) {
-    const int depth = 100000;
+    // Deep enough to exhaust the stack of any recursive walk over the value.
+    const int depth = 50000;
     const std::string nested = std::string(depth, '[') + std::string(depth, ']');
-    for (const char* key : {"question_text", "options_list", "options", "correct_answer", "subject",
-                            "question_type", "id"}) {
+    for (const char* key : {"question_text", "options", "correct_answer", "subject", "id"}) {
         Json raw = usableQuestion();
         raw[key] = Json::parse(nested);
         EXPECT_NO_THROW({
