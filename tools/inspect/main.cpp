@@ -1,3 +1,4 @@
+#include "fetch_command.h"
 #include "inspect_command.h"
 #include "inspect_io.h"
 #include "questions_command.h"
@@ -13,7 +14,7 @@ namespace {
 // Every subcommand group; a new group adds its function here.
 QList<InspectCommand> allCommands() {
     QList<InspectCommand> commands;
-    for (const auto& group : {questionCommands}) {
+    for (const auto& group : {questionCommands, fetchCommands}) {
         commands.append(group());
     }
     return commands;

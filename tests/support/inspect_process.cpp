@@ -1,0 +1,32 @@
+#include "support/inspect_process.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace veyra::test {
+
+#ifdef VEYRA_INSPECT_BINARY
+InspectRun runInspect(const QStringList& arguments, const QByteArray& input) {
+    QProcess process;
+    process.start(QStringLiteral(VEYRA_INSPECT_BINARY), arguments);
+    if (!process.waitForStarted()) {
+        ADD_FAILURE() << "veyra_inspect did not start";
+        return {};
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << "veyra_inspect did not finish";
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "veyra_inspect crashed";
+        return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+#endif
+
+} // namespace veyra::test

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "inspect_command.h"
+
+namespace veyra::inspect {
+
+// "fetch-catalog" and "fetch-scope": the client's two server requests against a given server,
+// with the password read from the first line of standard input.
+QList<InspectCommand> fetchCommands();
+
+} // namespace veyra::inspect
