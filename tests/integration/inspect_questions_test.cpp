@@ -1,7 +1,7 @@
 #include "data/json_value.h"
+#include "support/inspect_process.h"
 
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,30 +9,7 @@ using veyra::Json;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-RunResult runInspect(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(VEYRA_INSPECT_BINARY), arguments);
-    if (!process.waitForStarted()) {
-        ADD_FAILURE() << "veyra_inspect did not start";
-        return {};
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "veyra_inspect did not finish";
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
+using veyra::test::runInspect;
 
 QString dataFile(const char* name) {
     return QStringLiteral(VEYRA_TEST_DATA_DIR "/") + QString::fromUtf8(name);
@@ -51,8 +28,9 @@ Json parseOutput(const QByteArray& out) {
 } // namespace
 
 TEST(InspectQuestions, PrintsNormalisedQuestionsAsUtf8Json) {
-    const RunResult run = runInspect({QStringLiteral("questions"), QStringLiteral("--scope-id"),
-                                      QStringLiteral("16"), dataFile("inspect_questions.json")});
+    const veyra::test::InspectRun run =
+        runInspect({QStringLiteral("questions"), QStringLiteral("--scope-id"), QStringLiteral("16"),
+                    dataFile("inspect_questions.json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
     EXPECT_TRUE(run.out.contains(QStringLiteral("伤残等级").toUtf8())) << "not ASCII-escaped";
@@ -91,7 +69,7 @@ TEST(InspectQuestions, PrintsNormalisedQuestionsAsUtf8Json) {
 
 TEST(InspectQuestions, ReadsStandardInputWithOptionsAndDefaults) {
     const QByteArray input = R"([{"stem": "题", "question_type": 4, "answer": "错"}])";
-    const RunResult defaults =
+    const veyra::test::InspectRun defaults =
         runInspect({QStringLiteral("questions"), QStringLiteral("-")}, input);
     ASSERT_EQ(defaults.exitCode, 0) << defaults.err.toStdString();
     const Json first = parseOutput(defaults.out);
@@ -101,7 +79,7 @@ TEST(InspectQuestions, ReadsStandardInputWithOptionsAndDefaults) {
     EXPECT_EQ(first[0]["subject"], "professional");
     EXPECT_EQ(first[0]["correctOptions"], Json::parse(R"(["B. ×"])"));
 
-    const RunResult chosen =
+    const veyra::test::InspectRun chosen =
         runInspect({QStringLiteral("questions"), QStringLiteral("--subject=legal"),
                     QStringLiteral("--start"), QStringLiteral("5"), QStringLiteral("--scope-id"),
                     QStringLiteral("9"), QStringLiteral("-")},
@@ -113,13 +91,14 @@ TEST(InspectQuestions, ReadsStandardInputWithOptionsAndDefaults) {
     EXPECT_EQ(second[0]["subject"], "legal");
     EXPECT_EQ(second[0]["dedupeKey"], "legal|text|题");
 
-    const RunResult empty = runInspect({QStringLiteral("questions"), QStringLiteral("-")}, "[]");
+    const veyra::test::InspectRun empty =
+        runInspect({QStringLiteral("questions"), QStringLiteral("-")}, "[]");
     ASSERT_EQ(empty.exitCode, 0);
     EXPECT_EQ(parseOutput(empty.out), Json::array());
 }
 
 TEST(InspectQuestions, OptionKeys) {
-    const RunResult run =
+    const veyra::test::InspectRun run =
         runInspect({QStringLiteral("option-key"), QStringLiteral("A. √"), QStringLiteral("√ 正确"),
                     QStringLiteral("b．乙"), QStringLiteral("甲 乙"), QStringLiteral("--"),
                     QStringLiteral("-x"), QStringLiteral("")});
@@ -152,13 +131,13 @@ TEST(InspectQuestions, BadInputExitsWithTwo) {
         {{}, {}},
     };
     for (const auto& c : cases) {
-        const RunResult run = runInspect(c.arguments, c.input);
+        const veyra::test::InspectRun run = runInspect(c.arguments, c.input);
         const std::string label = c.arguments.join(u' ').toStdString();
         EXPECT_EQ(run.exitCode, 2) << label;
         EXPECT_TRUE(run.out.isEmpty()) << label;
         EXPECT_FALSE(run.err.trimmed().isEmpty()) << label;
     }
-    const RunResult notUtf8 =
+    const veyra::test::InspectRun notUtf8 =
         runInspect({QStringLiteral("questions"), QStringLiteral("-")}, "[\"\xc3\x28\"]");
     EXPECT_EQ(notUtf8.exitCode, 2);
     EXPECT_EQ(notUtf8.err.count('\n'), 1) << "one line";
@@ -166,12 +145,13 @@ TEST(InspectQuestions, BadInputExitsWithTwo) {
 }
 
 TEST(InspectQuestions, HelpDescribesEveryCommand) {
-    const RunResult run = runInspect({QStringLiteral("--help")});
+    const veyra::test::InspectRun run = runInspect({QStringLiteral("--help")});
     ASSERT_EQ(run.exitCode, 0);
     for (const char* text : {"questions", "--scope-id", "--start", "--subject", "option-key"}) {
         EXPECT_TRUE(run.out.contains(text)) << text;
     }
-    const RunResult one = runInspect({QStringLiteral("questions"), QStringLiteral("--help")});
+    const veyra::test::InspectRun one =
+        runInspect({QStringLiteral("questions"), QStringLiteral("--help")});
     ASSERT_EQ(one.exitCode, 0);
     EXPECT_TRUE(one.out.contains("--subject"));
 }
