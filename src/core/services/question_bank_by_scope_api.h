@@ -1,0 +1,21 @@
+#pragma once
+
+#include "data/json_value.h"
+
+#include <QByteArray>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+namespace veyra {
+
+// Fetches the question list of one practice scope: completes with the server's decoded response
+// object, or fails with ByScopeApiException for every failure, refusals included. Uses the
+// current context's server address and its by-scope deadline.
+QCoro::Task<Json> fetchQuestionBankByScope(QString username, QString password,
+                                           qint64 practiceScopeId, QString practiceScopeName);
+
+// The UTF-8 body of a by-scope request: the id always, the trimmed name only when not empty.
+QByteArray questionBankByScopeRequestBody(const QString& username, const QString& password,
+                                          qint64 practiceScopeId, const QString& practiceScopeName);
+
+} // namespace veyra
