@@ -17,6 +17,13 @@ int countSlot(int scope, TrainingSubject subject, QuestionType type) {
            typeSlot(type);
 }
 
+bool idCarriesScope(const Question& question) {
+    const QString& scope = question.scopeId();
+    const QString& id = question.id();
+    return !scope.contains(u'_') && id.size() > scope.size() && id.startsWith(scope) &&
+           id.at(scope.size()) == u'_';
+}
+
 } // namespace
 
 QuestionBank::QuestionBank() : QuestionBank(QList<Question>()) {}
@@ -40,6 +47,9 @@ std::shared_ptr<const QuestionBank::Data> QuestionBank::_index(QList<Question> q
                                             static_cast<int>(data->scopeIds.size()));
             data->scopeIds.append(question.scopeId());
             data->counts.resize(data->counts.size() + subjectCount * typeCount, 0);
+        }
+        if (!idCarriesScope(question)) {
+            data->idsCarryScope = false;
         }
         const Row row{scope.value(), question.number(), question.subject(), question.type()};
         if (!data->rows.empty() && data->rows.back().number > row.number) {

@@ -48,6 +48,9 @@ public:
     int count(int scope, TrainingSubject subject, QuestionType type) const;
     // No two questions of the subject share an id.
     bool idsDistinct(TrainingSubject subject) const;
+    // Every question's id is its scope id, "_" and more, and no scope id holds "_": the scope of
+    // a question id can then be read off the id.
+    bool idsCarryScope() const { return _d->idsCarryScope; }
     // Bank order is ascending load number, so a filtered scan is already in number order.
     bool numbersAscending() const { return _d->numbersAscending; }
 
@@ -67,6 +70,7 @@ private:
         std::vector<int> counts; // [scope][subject][type]
         bool idsDistinct[subjectCount] = {true, true};
         bool numbersAscending = true;
+        bool idsCarryScope = true;
         QHash<QString, int> firstWithId;
         std::vector<int> nextWithSameId; // -1 ends a chain
     };

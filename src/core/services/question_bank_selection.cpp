@@ -98,17 +98,54 @@ const Question* takeFrom(std::vector<const Question*>& bucket, QSet<QString>& us
     return nullptr;
 }
 
+// The allowed scopes that hold questions, when they are few enough to test each wrong id's
+// scope against them before looking the id up in the bank.
+std::optional<std::vector<QString>> scopePrefilter(const QuestionBank& bank,
+                                                   const std::vector<char>& allowed) {
+    constexpr size_t mostScopes = 8;
+    if (!bank.idsCarryScope()) {
+        return std::nullopt;
+    }
+    std::vector<QString> scopes;
+    for (size_t scope = 0; scope < allowed.size(); ++scope) {
+        if (allowed[scope]) {
+            if (scopes.size() == mostScopes) {
+                return std::nullopt;
+            }
+            scopes.push_back(bank.scopeIds().at(static_cast<qsizetype>(scope)));
+        }
+    }
+    return scopes;
+}
+
+bool mayBeInScopes(const QString& id, const std::vector<QString>& scopes) {
+    // Ids are short: a plain scan beats the library's vectorised search here.
+    const QChar* begin = id.constData();
+    const QChar* end = begin + id.size();
+    const QChar* cut = std::find(begin, end, QChar(u'_'));
+    if (cut == end) {
+        return false;
+    }
+    const QStringView scope(begin, cut);
+    return std::any_of(scopes.begin(), scopes.end(),
+                       [scope](const QString& allowed) { return allowed == scope; });
+}
+
 // Wrong questions of the pool, by load number.
 std::vector<const Question*> wrongPool(const QuestionBank& bank, const QStringList& wrongIds,
                                        TrainingSubject subject,
                                        const QStringList& allowedScopeIds) {
     const std::vector<char> allowed = bank.scopeMask(allowedScopeIds);
-    std::vector<int> positions;
     if (!anyAllowed(allowed)) {
         return {};
     }
+    const std::optional<std::vector<QString>> prefilter = scopePrefilter(bank, allowed);
     const std::vector<QuestionBank::Row>& rows = bank.rows();
+    std::vector<int> positions;
     for (const QString& id : wrongIds) {
+        if (prefilter && !mayBeInScopes(id, *prefilter)) {
+            continue;
+        }
         for (int position = bank.firstWithId(id); position != -1;
              position = bank.nextWithSameId(position)) {
             const QuestionBank::Row& row = rows[static_cast<size_t>(position)];
