@@ -353,10 +353,19 @@ bool isAnswerSeparator(QChar c) {
     return c == u',' || c == u'，' || c == u'、' || isSpace(c);
 }
 
+// The label trimmed and upper-cased; the usual one-letter label costs no allocation.
+QString upperCasedLabel(QStringView label) {
+    const QStringView trimmed = trimmedTextView(label);
+    if (trimmed.size() == 1 && isAsciiLetter(trimmed[0])) {
+        return asciiLetterKey(trimmed[0]);
+    }
+    return trimmed.toString().toUpper();
+}
+
 } // namespace
 
 QString _formatOptionLabel(QStringView label, QStringView text) {
-    const QString upperLabel = trimmedTextView(label).toString().toUpper();
+    const QString upperLabel = upperCasedLabel(label);
     QStringView t = trimmedTextView(text);
     if (t.isEmpty() && !upperLabel.isEmpty()) {
         return upperLabel + u'.';
