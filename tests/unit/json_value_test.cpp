@@ -117,3 +117,17 @@ TEST(JsonValue, Truthiness) {
     }
     EXPECT_FALSE(veyra::isTruthy(nullptr));
 }
+
+TEST(JsonValue, TextFormOfContainersIsCompactJsonAtAnyDepth) {
+    const Json mixed = parse(R"({"b": [1, 2.5, "x\"y", null, {}, [], {"c": [true, {"d": "甲"}]}],
+                                 "a": {"e": -0.0, "f": 1e300}})");
+    EXPECT_EQ(veyra::jsonTextForm(mixed), QString::fromStdString(mixed.dump()));
+    EXPECT_EQ(veyra::jsonTextForm(parse("[]")), QStringLiteral("[]"));
+    EXPECT_EQ(veyra::jsonTextForm(parse("{}")), QStringLiteral("{}"));
+
+    const int depth = 200000;
+    const Json deep = Json::parse(std::string(depth, '[') + std::string(depth, ']'));
+    const QString text = veyra::jsonTextForm(deep);
+    EXPECT_EQ(text.size(), 2 * depth);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[[[")) && text.endsWith(QStringLiteral("]]]")));
+}

@@ -40,6 +40,18 @@ QString trimmedText(const QString& text) {
     return text.sliced(begin, end - begin);
 }
 
+QStringView trimmedTextView(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTextSpace(text[begin].unicode())) {
+        ++begin;
+    }
+    while (end > begin && isTextSpace(text[end - 1].unicode())) {
+        --end;
+    }
+    return text.sliced(begin, end - begin);
+}
+
 bool isBlankText(QStringView text) {
     for (QChar c : text) {
         if (!isTextSpace(c.unicode())) {

@@ -13,6 +13,9 @@ bool isTextSpace(char16_t c);
 // The text without leading and trailing white space; shares the original when nothing is cut.
 QString trimmedText(const QString& text);
 
+// The same trimming on a view: the part of `text` without white space at either end.
+QStringView trimmedTextView(QStringView text);
+
 // True when the text is empty after trimming.
 bool isBlankText(QStringView text);
 

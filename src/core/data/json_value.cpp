@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace veyra {
 
@@ -98,6 +99,51 @@ std::optional<double> parseDecimalText(const QString& text) {
     return negative ? -value : value;
 }
 
+std::string compactScalarText(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The compact JSON of an array or object, the same text as dump() gives, but written without
+// recursion: server input may nest deeply enough to exhaust the stack of a recursive writer.
+std::string compactContainerText(const Json& root) {
+    struct Frame {
+        const Json* container;
+        Json::const_iterator next;
+        bool first;
+    };
+    std::string out;
+    std::vector<Frame> open;
+    auto enter = [&](const Json& container) {
+        out.push_back(container.is_array() ? '[' : '{');
+        open.push_back({&container, container.cbegin(), true});
+    };
+    enter(root);
+    while (!open.empty()) {
+        Frame& frame = open.back();
+        if (frame.next == frame.container->cend()) {
+            out.push_back(frame.container->is_array() ? ']' : '}');
+            open.pop_back();
+            continue;
+        }
+        if (!frame.first) {
+            out.push_back(',');
+        }
+        frame.first = false;
+        if (frame.container->is_object()) {
+            out += compactScalarText(Json(frame.next.key()));
+            out.push_back(':');
+        }
+        const Json& element = *frame.next;
+        ++frame.next;
+        if (element.is_structured()) {
+            enter(element); // may move `frame`; it is not used again
+        } else {
+            out += compactScalarText(element);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 const Json* jsonMember(const Json& object, std::string_view key) {
@@ -134,10 +180,13 @@ QString jsonTextForm(const Json& value) {
         return QString::number(value.get<std::int64_t>());
     case Json::value_t::number_unsigned:
         return QString::number(value.get<std::uint64_t>());
+    case Json::value_t::array:
+    case Json::value_t::object:
+        return jsonStringToQString(compactContainerText(value));
     default:
-        // Reals come out shortest round-trip with ".0" or an exponent; containers as compact
-        // JSON. Foreign text inside containers is replaced rather than thrown on.
-        return jsonStringToQString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+        // Reals come out shortest round-trip with ".0" or an exponent. Foreign text is replaced
+        // rather than thrown on.
+        return jsonStringToQString(compactScalarText(value));
     }
 }
 

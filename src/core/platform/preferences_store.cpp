@@ -1,69 +1,152 @@
 #include "platform/preferences_store.h"
 
+#include "platform/protected_value.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
 namespace veyra {
 
 namespace {
 
-// Values are tagged with their kind so that a text that happens to read "true" or holds commas
-// comes back exactly as written, and an empty list comes back as an empty list.
-const QString textTag = QStringLiteral("t:");
-const QString boolTag = QStringLiteral("b:");
-const QString listTag = QStringLiteral("l:");
+QString keyFileBeside(const QString& filePath) {
+    const QFileInfo file(filePath);
+    return file.dir().filePath(file.completeBaseName() + QStringLiteral(".key"));
+}
+
+bool holdsSame(const PreferenceMap& values, const PreferenceChange& change) {
+    const auto found = values.find(change.key);
+    if (found == values.end()) {
+        return !change.value;
+    }
+    return change.value && found->second == *change.value;
+}
+
+void applyChange(PreferenceMap& values, const PreferenceChange& change) {
+    if (change.value) {
+        values.insert_or_assign(change.key, *change.value);
+    } else {
+        values.erase(change.key);
+    }
+}
 
 } // namespace
 
+PreferencesStore::Batch::Batch(PreferencesStore& store) : _store(store) {
+    if (_store._inBatch) {
+        throw std::logic_error("Preferences batches do not nest");
+    }
+    _store._inBatch = true;
+    _store._valuesBeforeBatch = _store._values;
+}
+
+PreferencesStore::Batch::~Batch() {
+    if (!_finished) {
+        _store._values = std::move(_store._valuesBeforeBatch);
+    }
+    _store._valuesBeforeBatch.clear();
+    _store._batchChanges.clear();
+    _store._inBatch = false;
+}
+
+void PreferencesStore::Batch::commit() {
+    if (_finished) {
+        return;
+    }
+    std::vector<PreferenceChange> changes = std::move(_store._batchChanges);
+    _store._batchChanges.clear();
+    try {
+        _store._journal.write(changes, _store._values);
+    } catch (...) {
+        _store._values = _store._valuesBeforeBatch;
+        throw;
+    }
+    _finished = true;
+}
+
 PreferencesStore::PreferencesStore(const QString& filePath)
-    : _settings(filePath, QSettings::IniFormat) {}
+    : _journal(filePath), _keyFilePath(keyFileBeside(filePath)), _values(_journal.load()) {}
 
 bool PreferencesStore::contains(const QString& key) const {
-    return _settings.contains(key);
+    return _values.contains(key);
+}
+
+template <class T> std::optional<T> PreferencesStore::_get(const QString& key) const {
+    const auto found = _values.find(key);
+    if (found == _values.end()) {
+        return std::nullopt;
+    }
+    if (const T* value = std::get_if<T>(&found->second)) {
+        return *value;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> PreferencesStore::getString(const QString& key) const {
-    const QStringList stored = _settings.value(key).toStringList();
-    if (stored.size() != 2 || stored[0] != textTag) {
-        return std::nullopt;
-    }
-    return stored[1];
+    return _get<QString>(key);
 }
 
 std::optional<bool> PreferencesStore::getBool(const QString& key) const {
-    const QStringList stored = _settings.value(key).toStringList();
-    if (stored.size() != 2 || stored[0] != boolTag) {
-        return std::nullopt;
-    }
-    return stored[1] == u"true";
+    return _get<bool>(key);
 }
 
 std::optional<QStringList> PreferencesStore::getStringList(const QString& key) const {
-    QStringList stored = _settings.value(key).toStringList();
-    if (stored.isEmpty() || stored[0] != listTag) {
+    return _get<QStringList>(key);
+}
+
+std::optional<QString> PreferencesStore::getProtectedString(const QString& key) const {
+    const auto stored = getString(key);
+    if (!stored) {
         return std::nullopt;
     }
-    stored.removeFirst();
-    return stored;
+    return unprotectValue(*stored, _keyFilePath);
 }
 
 void PreferencesStore::setString(const QString& key, const QString& value) {
-    write(key, QStringList{textTag, value});
+    _change({key, PreferenceValue(value)});
 }
 
 void PreferencesStore::setBool(const QString& key, bool value) {
-    write(key, QStringList{boolTag, value ? QStringLiteral("true") : QStringLiteral("false")});
+    _change({key, PreferenceValue(value)});
 }
 
 void PreferencesStore::setStringList(const QString& key, const QStringList& value) {
-    write(key, QStringList{listTag} + value);
+    _change({key, PreferenceValue(value)});
+}
+
+void PreferencesStore::setProtectedString(const QString& key, const QString& value) {
+    // Sealing uses a fresh nonce every time, so an unchanged password is still written anew;
+    // keeping the old form when it opens to the same text avoids that needless write.
+    if (getProtectedString(key) == value) {
+        return;
+    }
+    setString(key, protectValue(value, _keyFilePath));
 }
 
 void PreferencesStore::remove(const QString& key) {
-    _settings.remove(key);
-    _settings.sync();
+    _change({key, std::nullopt});
 }
 
-void PreferencesStore::write(const QString& key, const QVariant& value) {
-    _settings.setValue(key, value);
-    _settings.sync();
+void PreferencesStore::_change(PreferenceChange change) {
+    if (holdsSame(_values, change)) {
+        return;
+    }
+    if (_inBatch) {
+        applyChange(_values, change);
+        for (auto& earlier : _batchChanges) {
+            if (earlier.key == change.key) {
+                earlier = std::move(change);
+                return;
+            }
+        }
+        _batchChanges.push_back(std::move(change));
+        return;
+    }
+    PreferenceMap after = _values;
+    applyChange(after, change);
+    _journal.write({change}, after);
+    _values = std::move(after);
 }
 
 } // namespace veyra

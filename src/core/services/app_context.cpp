@@ -3,11 +3,26 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#ifdef Q_OS_WIN
+#include "platform/win/known_folders.h"
+#endif
+
 namespace veyra {
 
 namespace {
 
 AppContext* currentContext = nullptr;
+
+// The shell's Documents folder on Windows: it may have been moved (for instance into a synced
+// folder), which the shell knows best.
+QString userDocumentsFolder() {
+#ifdef Q_OS_WIN
+    if (const auto folder = win::documentsFolderPath()) {
+        return QDir::fromNativeSeparators(QString::fromStdWString(*folder));
+    }
+#endif
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
 } // namespace
 
@@ -15,7 +30,7 @@ AppContext::AppContext(AppContextOptions options)
     : _options(std::move(options)), _frames(_options.frameMode) {
     QDir().mkpath(_options.dataDir);
     _preferences = std::make_unique<PreferencesStore>(
-        QDir(_options.dataDir).filePath(QStringLiteral("preferences.ini")));
+        QDir(_options.dataDir).filePath(QStringLiteral("preferences.journal")));
 }
 
 AppContext::~AppContext() {
@@ -51,7 +66,7 @@ QUrl AppContext::defaultServerBaseUrl() {
 AppContextOptions AppContext::defaultOptions() {
     AppContextOptions options;
     options.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    options.documentsDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    options.documentsDir = userDocumentsFolder();
     options.serverBaseUrl = defaultServerBaseUrl();
     return options;
 }

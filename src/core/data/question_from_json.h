@@ -1,0 +1,72 @@
+#pragma once
+
+#include "data/json_value.h"
+#include "models/question_models.h"
+
+#include <QList>
+#include <QString>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+// Turning the server's loosely typed question objects into questions. Every function here is
+// pure and total: no input makes one throw; a question that cannot be used is left out.
+
+namespace veyra {
+
+// The questions of a JSON array of raw question objects, numbered consecutively from
+// `startNumber` in the order of the array. Elements that are not objects, and objects that do not
+// make a usable question, are left out and use no number. A value that is not an array gives no
+// questions. A question's subject is the one it names itself, else `defaultSubject`.
+QList<Question> parseQuestionsFromApiList(const Json& rawList, const QString& scopeId,
+                                          int startNumber, TrainingSubject defaultSubject);
+
+// One raw question object as question `number`, or nothing when it has no type, no stem, no
+// options or no correct option.
+std::optional<Question> _parseOne(const Json& raw, int number, const QString& scopeId,
+                                  TrainingSubject subject);
+
+// The server's own id of the question (`id`, `question_id`, `pk`, the first present, as text;
+// an empty text counts), or nothing.
+std::optional<QString> apiQuestionRawId(const Json& raw);
+
+// The subject the raw question names in one of its subject members or legal flags, or nothing.
+std::optional<TrainingSubject> inferQuestionSubject(const Json& raw);
+
+// The key by which raw questions of one load are told apart before parsing: the subject name and
+// the raw id, else the subject name and the stem, else the subject name and "|obj|" followed by
+// the address of `raw` in its parsed document. That address is unique among the objects alive at
+// the same time, so the last kind of key is only meaningful while the documents of one load are
+// alive, and two such objects never share a key.
+QString questionDedupeKey(const Json& raw, TrainingSubject subject);
+
+// The key by which parsed questions are told apart: the subject name and the raw id recovered from
+// the question's id, else the subject name and the stem, else the id itself.
+QString questionDedupeKeyFromQuestion(const Question& question);
+
+// The key of an option line by which options and answers are compared: its upper-cased letter,
+// "✓" or "✕" for a true or false mark, else its first word upper-cased; empty for a blank line.
+QString questionOptionKey(const QString& optionLine);
+
+// The steps of parsing, reachable for tests.
+
+// The question id: the scope id, "_" and the raw id; without raw id the scope id, "_n" and the
+// number.
+QString _parseId(const Json& raw, const QString& scopeId, int number);
+
+// The trimmed text of the first of `keys` whose value is present and not blank as text.
+std::optional<QString> _firstNonEmptyString(const Json& raw,
+                                            std::initializer_list<std::string_view> keys);
+
+// The question type from `options_format`, `question_type`, `type`, `q_type` and `category`.
+std::optional<QuestionType> _parseQuestionType(const Json& raw);
+
+// The subject one member value names; `value` is null when the member is absent.
+std::optional<TrainingSubject> _inferSubjectFromValue(const Json* value);
+// Tests on a trimmed, lower-cased text.
+bool _isLegalSubjectText(const QString& text);
+bool _isProfessionalSubjectText(const QString& text);
+// True when the value names a subject, so that it cannot be a question type.
+bool _looksLikeSubjectCategory(const Json* value);
+
+} // namespace veyra

@@ -1,0 +1,566 @@
+#include "data/question_options.h"
+
+#include "data/ecma_text.h"
+#include "data/question_from_json.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+
+namespace veyra {
+
+namespace {
+
+// The patterns of option lines are tiny and hot (every option of every question), so they are
+// scanned by hand here rather than by a regular-expression engine. Their reading: a letter is an
+// ASCII letter; the delimiters after an option letter are ".", "、", "．" and ":" (not the
+// full-width colon); white space is isTextSpace; "any character" excludes the line terminators.
+
+constexpr int positionLetterCount = 26;
+
+bool isAsciiLetter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+bool isOptionDelimiter(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'.' || u == u'、' || u == u'．' || u == u':';
+}
+
+bool isSpace(QChar c) {
+    return isTextSpace(c.unicode());
+}
+
+bool isLineTerminator(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029;
+}
+
+// The one-letter texts "A" to "Z", shared rather than built for every option.
+const QString& upperLetterText(int index) {
+    static const std::array<QString, positionLetterCount> letters = [] {
+        std::array<QString, positionLetterCount> texts;
+        for (int i = 0; i < positionLetterCount; ++i) {
+            texts[static_cast<size_t>(i)] = QString(QChar(u'A' + i));
+        }
+        return texts;
+    }();
+    return letters[static_cast<size_t>(index)];
+}
+
+// The upper-cased text of an ASCII letter.
+const QString& asciiLetterKey(QChar letter) {
+    const char16_t u = letter.unicode();
+    return upperLetterText(u >= u'a' ? u - u'a' : u - u'A');
+}
+
+const QString& positionLetter(qsizetype position) {
+    return upperLetterText(static_cast<int>(position));
+}
+
+// ^[A-Za-z][delimiters] (with white space among the delimiters when `spaceDelimits`).
+bool startsWithLetterAndDelimiter(QStringView t, bool spaceDelimits) {
+    return t.size() >= 2 && isAsciiLetter(t[0]) &&
+           (isOptionDelimiter(t[1]) || (spaceDelimits && isSpace(t[1])));
+}
+
+qsizetype leadingSpaceCount(QStringView t, qsizetype from = 0) {
+    qsizetype i = from;
+    while (i < t.size() && isSpace(t[i])) {
+        ++i;
+    }
+    return i - from;
+}
+
+// ^([A-Za-z])[.、．:\s]+ : the end of the match, or 0 when it does not match.
+qsizetype letterPrefixRunEnd(QStringView t) {
+    if (!startsWithLetterAndDelimiter(t, true)) {
+        return 0;
+    }
+    qsizetype end = 2;
+    while (end < t.size() && (isOptionDelimiter(t[end]) || isSpace(t[end]))) {
+        ++end;
+    }
+    return end;
+}
+
+// ^[A-Za-z][.、．:]\s* : the end of the match, or 0 when it does not match.
+qsizetype letterDelimiterEnd(QStringView t) {
+    if (!startsWithLetterAndDelimiter(t, false)) {
+        return 0;
+    }
+    return 2 + leadingSpaceCount(t, 2);
+}
+
+struct LetterLine {
+    QChar letter;
+    QStringView text;
+};
+
+// ^([A-Za-z])[delimiters]\s*(.+)$ with the delimiters of startsWithLetterAndDelimiter. The
+// greedy \s* leaves the text its first character that is not white space; when everything after
+// the delimiter is white space, the text is the last character alone, unless that ends a line.
+std::optional<LetterLine> matchLetterLine(QStringView t, bool spaceDelimits) {
+    if (!startsWithLetterAndDelimiter(t, spaceDelimits)) {
+        return std::nullopt;
+    }
+    const QStringView rest = t.sliced(2);
+    const qsizetype spaces = leadingSpaceCount(rest);
+    QStringView text;
+    if (spaces < rest.size()) {
+        text = rest.sliced(spaces);
+    } else if (!rest.isEmpty()) {
+        text = rest.last(1);
+    } else {
+        return std::nullopt;
+    }
+    for (QChar c : text) {
+        if (isLineTerminator(c)) {
+            return std::nullopt;
+        }
+    }
+    return LetterLine{t[0], text};
+}
+
+QString joined(QStringView first, QStringView second, QStringView third) {
+    QString result;
+    result.reserve(first.size() + second.size() + third.size());
+    result.append(first).append(second).append(third);
+    return result;
+}
+
+// Splits at runs of the separator characters; blank pieces are dropped and kept pieces trimmed.
+template <typename IsSeparator>
+QList<QStringView> splitTrimmed(QStringView t, IsSeparator isSeparator) {
+    QList<QStringView> pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= t.size(); ++i) {
+        if (i == t.size() || isSeparator(t[i])) {
+            const QStringView piece = trimmedTextView(t.sliced(start, i - start));
+            if (!piece.isEmpty()) {
+                pieces.append(piece);
+            }
+            start = i + 1;
+        }
+    }
+    return pieces;
+}
+
+// Splits before every inline option letter: at each run of white space that is followed by a
+// letter and a delimiter (\s+(?=[A-Za-z][.、．:])). Empty when there is no such run.
+QList<QStringView> splitInlineOptions(QStringView t) {
+    QList<QStringView> pieces;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        if (!isSpace(t[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype runEnd = i + leadingSpaceCount(t, i);
+        if (startsWithLetterAndDelimiter(t.sliced(runEnd), false)) {
+            pieces.append(t.sliced(start, i - start));
+            start = runEnd;
+        }
+        i = runEnd;
+    }
+    if (pieces.isEmpty()) {
+        return pieces;
+    }
+    pieces.append(t.sliced(start));
+    QList<QStringView> kept;
+    for (QStringView piece : pieces) {
+        const QStringView trimmed = trimmedTextView(piece);
+        if (!trimmed.isEmpty()) {
+            kept.append(trimmed);
+        }
+    }
+    return kept;
+}
+
+bool containsSpace(QStringView t) {
+    for (QChar c : t) {
+        if (isSpace(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<_OptionItem> labelledByPosition(const QList<QStringView>& pieces) {
+    QList<_OptionItem> items;
+    const qsizetype count = std::min<qsizetype>(pieces.size(), positionLetterCount);
+    items.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        items.append({positionLetter(i), pieces[i].toString()});
+    }
+    return items;
+}
+
+QList<_OptionItem> inlineOptionItems(const QList<QStringView>& pieces) {
+    QList<_OptionItem> items;
+    items.reserve(pieces.size());
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (const auto match = matchLetterLine(pieces[i], false)) {
+            items.append({asciiLetterKey(match->letter), trimmedTextView(match->text).toString()});
+        } else if (i < positionLetterCount) {
+            items.append({positionLetter(i), pieces[i].toString()});
+        }
+    }
+    return items;
+}
+
+QList<_OptionItem> singleLineOptionItems(QStringView t) {
+    const QList<QStringView> inlinePieces = splitInlineOptions(t);
+    if (!inlinePieces.isEmpty()) {
+        return inlineOptionItems(inlinePieces);
+    }
+    if (containsSpace(t) && !startsWithLetterAndDelimiter(t, true)) {
+        return labelledByPosition(splitTrimmed(t, isSpace));
+    }
+    return labelledByPosition({t});
+}
+
+QStringList formattedItems(const QList<_OptionItem>& items, bool dropEmpty) {
+    QStringList lines;
+    lines.reserve(items.size());
+    for (const _OptionItem& item : items) {
+        QString line = _formatOptionLabel(item.label, item.text);
+        if (!dropEmpty || !line.isEmpty()) {
+            lines.append(std::move(line));
+        }
+    }
+    return lines;
+}
+
+QString lowerTextOf(const Json* value) {
+    return value == nullptr ? QString() : jsonTextForm(*value).toLower();
+}
+
+QString trimmedTextOf(const Json* value) {
+    return value == nullptr ? QString() : trimmedText(jsonTextForm(*value));
+}
+
+bool isNonBlankString(const Json* value) {
+    if (value == nullptr || !value->is_string()) {
+        return false;
+    }
+    return !isBlankText(jsonTextForm(*value));
+}
+
+QString structuredTextEntry(const Json& entry, qsizetype position) {
+    const QString text = trimmedText(jsonTextForm(entry));
+    if (text.isEmpty()) {
+        return text;
+    }
+    if (const auto match = matchLetterLine(text, true)) {
+        return _formatOptionLabel(QStringView(&match->letter, 1), trimmedTextView(match->text));
+    }
+    if (position < positionLetterCount) {
+        return _formatOptionLabel(positionLetter(position), text);
+    }
+    return text;
+}
+
+std::optional<QString> structuredObjectEntry(const Json& entry, qsizetype position) {
+    QString label = trimmedTextOf(firstPresentMember(entry, {"label", "key", "option"})).toUpper();
+    const QString text =
+        trimmedTextOf(firstPresentMember(entry, {"text", "content", "value", "title"}));
+    if (label.isEmpty() && position < positionLetterCount) {
+        label = positionLetter(position);
+    }
+    if (label.isEmpty() && text.isEmpty()) {
+        return std::nullopt;
+    }
+    return _formatOptionLabel(label, text);
+}
+
+// What one option line offers to answer matching: its key, and its text without its letter.
+struct OptionFacts {
+    QString key;
+    QStringView body;
+};
+
+QList<OptionFacts> optionFacts(const QStringList& options) {
+    QList<OptionFacts> facts;
+    facts.reserve(options.size());
+    for (const QString& line : options) {
+        const QStringView view(line);
+        facts.append(
+            {questionOptionKey(line), trimmedTextView(view.sliced(letterDelimiterEnd(view)))});
+    }
+    return facts;
+}
+
+// Keys in the order they were first added.
+class KeySet {
+public:
+    void add(const QString& key) {
+        if (!_keys.contains(key)) {
+            _keys.append(key);
+        }
+    }
+    bool contains(const QString& key) const { return _keys.contains(key); }
+    bool isEmpty() const { return _keys.isEmpty(); }
+    const QStringList& keys() const { return _keys; }
+
+private:
+    QStringList _keys;
+};
+
+bool equalsLowerCased(QStringView s, QStringView lowerWord) {
+    // Only texts as long as the word can lower-case to it.
+    return s.size() == lowerWord.size() && s.toString().toLower() == lowerWord;
+}
+
+bool judgeAnswerIsTrue(QStringView s) {
+    return s.contains(u'✓') || s.contains(u'√') || s.contains(u"正确") || s == u"对" ||
+           s == u"是" || s == u"1" || equalsLowerCased(s, u"true") || equalsLowerCased(s, u"yes");
+}
+
+bool judgeAnswerIsFalse(QStringView s) {
+    return s.contains(u'✕') || s.contains(u'×') || s.contains(u"错误") || s == u"错" ||
+           s == u"否" || s == u"0" || equalsLowerCased(s, u"false") || equalsLowerCased(s, u"no");
+}
+
+void addAnswerKeys(QStringView answer, const QStringList& options, const QList<OptionFacts>& facts,
+                   QuestionType type, KeySet& keys) {
+    const QStringView s = trimmedTextView(answer);
+    if (type == QuestionType::judge) {
+        if (judgeAnswerIsTrue(s)) {
+            keys.add(QStringLiteral("✓"));
+            keys.add(upperLetterText(0));
+        }
+        if (judgeAnswerIsFalse(s)) {
+            keys.add(QStringLiteral("✕"));
+            keys.add(upperLetterText(1));
+        }
+    }
+    for (QChar c : s) {
+        if (isAsciiLetter(c)) {
+            keys.add(asciiLetterKey(c));
+        }
+    }
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QStringView body = facts[i].body;
+        if (s == body || s == options[i] || (!body.isEmpty() && s.contains(body))) {
+            keys.add(facts[i].key);
+        }
+    }
+}
+
+bool isAnswerSeparator(QChar c) {
+    return c == u',' || c == u'，' || c == u'、' || isSpace(c);
+}
+
+} // namespace
+
+QString _formatOptionLabel(QStringView label, QStringView text) {
+    const QString upperLabel = trimmedTextView(label).toString().toUpper();
+    QStringView t = trimmedTextView(text);
+    if (t.isEmpty() && !upperLabel.isEmpty()) {
+        return upperLabel + u'.';
+    }
+    if (t == u"✓" || t == u"√") {
+        t = u"√";
+    } else if (t == u"✕" || t == u"×") {
+        t = u"×";
+    }
+    if (const qsizetype end = letterPrefixRunEnd(t); end > 0) {
+        return joined(asciiLetterKey(t[0]), u". ", trimmedTextView(t.sliced(end)));
+    }
+    if (!upperLabel.isEmpty()) {
+        return joined(upperLabel, u". ", t);
+    }
+    return t.toString();
+}
+
+QString questionOptionKey(const QString& optionLine) {
+    const QStringView t = trimmedTextView(optionLine);
+    if (t.isEmpty()) {
+        return {};
+    }
+    if (startsWithLetterAndDelimiter(t, false)) {
+        return asciiLetterKey(t[0]);
+    }
+    if (t.startsWith(u'✓') || t.startsWith(u'√')) {
+        return QStringLiteral("✓");
+    }
+    if (t.startsWith(u'✕') || t.startsWith(u'×')) {
+        return QStringLiteral("✕");
+    }
+    qsizetype end = 0;
+    while (end < t.size() && !isSpace(t[end])) {
+        ++end;
+    }
+    QStringView word = t.first(end);
+    if (!word.isEmpty() && isOptionDelimiter(word.back())) {
+        word.chop(1);
+    }
+    return word.toString().toUpper();
+}
+
+DecodedJsonList _decodeJsonList(const Json* value) {
+    if (value == nullptr) {
+        return {};
+    }
+    if (value->is_array()) {
+        return {value, nullptr};
+    }
+    if (!isNonBlankString(value)) {
+        return {};
+    }
+    auto parsed = std::make_shared<Json>(
+        Json::parse(value->get_ref<const std::string&>(), nullptr, /*allow_exceptions=*/false));
+    if (!parsed->is_array()) {
+        return {};
+    }
+    const Json* list = parsed.get();
+    return {list, std::move(parsed)};
+}
+
+QStringList _parseOptionsFromList(const Json* list) {
+    QStringList lines;
+    if (list == nullptr || !list->is_array()) {
+        return lines;
+    }
+    lines.reserve(static_cast<qsizetype>(list->size()));
+    qsizetype position = 0;
+    for (const Json& entry : *list) {
+        if (entry.is_string()) {
+            QString line = structuredTextEntry(entry, position);
+            if (!line.isEmpty()) {
+                lines.append(std::move(line));
+            }
+        } else if (entry.is_object()) {
+            if (auto line = structuredObjectEntry(entry, position)) {
+                lines.append(std::move(*line));
+            }
+        }
+        ++position;
+    }
+    return lines;
+}
+
+QStringList _parseLegacyOptionsList(const Json& list) {
+    QStringList lines;
+    if (!list.is_array()) {
+        return lines;
+    }
+    for (const Json& entry : list) {
+        if (entry.is_string()) {
+            lines.append(_formatOptionLabel(QStringView(), jsonTextForm(entry)));
+        } else if (entry.is_object()) {
+            const Json* label = firstPresentMember(entry, {"label", "key"});
+            const Json* text = firstPresentMember(entry, {"text", "content"});
+            lines.append(_formatOptionLabel(label ? jsonTextForm(*label) : QString(),
+                                            text ? jsonTextForm(*text) : QString()));
+        }
+    }
+    return lines;
+}
+
+QList<_OptionItem> _parseOptionsFallback(QStringView text, QStringView typeText) {
+    const QStringView t = trimmedTextView(text);
+    if (t.isEmpty()) {
+        return {};
+    }
+    const QList<QStringView> lines =
+        splitTrimmed(t, [](QChar c) { return c == u'\r' || c == u'\n'; });
+    if (typeText == u"judgment" || typeText == u"judge") {
+        return labelledByPosition(lines);
+    }
+    if (lines.size() >= 2) {
+        QList<QStringView> stripped;
+        stripped.reserve(lines.size());
+        for (QStringView line : lines) {
+            const auto match = matchLetterLine(line, true);
+            stripped.append(match ? trimmedTextView(match->text) : line);
+        }
+        return labelledByPosition(stripped);
+    }
+    return singleLineOptionItems(lines.front());
+}
+
+QStringList _defaultJudgeOptions() {
+    return {QStringLiteral("A. √"), QStringLiteral("B. ×")};
+}
+
+QString _questionTypeString(const Json& raw) {
+    if (const Json* value = firstPresentMember(raw, {"question_type", "type"})) {
+        return jsonTextForm(*value).toLower();
+    }
+    return QStringLiteral("single");
+}
+
+QStringList _parseOptions(const Json& raw, QuestionType type) {
+    const DecodedJsonList structured = _decodeJsonList(jsonMember(raw, "options_list"));
+    if (QStringList lines = _parseOptionsFromList(structured.list); !lines.isEmpty()) {
+        return lines;
+    }
+    const QString typeText = _questionTypeString(raw);
+    const bool judge = lowerTextOf(jsonMember(raw, "options_format")) == u"judgment" ||
+                       type == QuestionType::judge || typeText == u"judgment";
+    if (const Json* freeText = jsonMember(raw, "options_text"); isNonBlankString(freeText)) {
+        const QString judgeText = QStringLiteral("judgment");
+        return formattedItems(
+            _parseOptionsFallback(jsonTextForm(*freeText), judge ? judgeText : typeText), true);
+    }
+    const Json* legacy = firstPresentMember(raw, {"options", "choices"});
+    if (isNonBlankString(legacy)) {
+        return formattedItems(_parseOptionsFallback(jsonTextForm(*legacy), typeText), false);
+    }
+    if (legacy != nullptr && legacy->is_array() && !legacy->empty()) {
+        return _parseLegacyOptionsList(*legacy);
+    }
+    return judge ? _defaultJudgeOptions() : QStringList();
+}
+
+QStringList _answerToOptionKeys(QStringView answer, const QStringList& options, QuestionType type) {
+    KeySet keys;
+    addAnswerKeys(answer, options, optionFacts(options), type, keys);
+    return keys.keys();
+}
+
+QStringList _parseCorrectAnswers(const Json& raw, const QStringList& options, QuestionType type) {
+    const Json* answer = firstPresentMember(raw, {"correct_answer", "correct_answers", "answer",
+                                                  "answers", "standard_answer", "right_answer"});
+    if (answer == nullptr) {
+        return {};
+    }
+    const QList<OptionFacts> facts = optionFacts(options);
+    KeySet keys;
+    if (answer->is_array()) {
+        for (const Json& element : *answer) {
+            addAnswerKeys(jsonTextForm(element), options, facts, type, keys);
+        }
+    } else {
+        const QString whole = trimmedText(jsonTextForm(*answer));
+        if (whole.contains(u',') || whole.contains(u'，') || whole.contains(u'、')) {
+            for (QStringView piece : splitTrimmed(whole, isAnswerSeparator)) {
+                addAnswerKeys(piece, options, facts, type, keys);
+            }
+        }
+        addAnswerKeys(whole, options, facts, type, keys);
+    }
+    if (keys.isEmpty()) {
+        return {};
+    }
+    QStringList correct;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        if (keys.contains(facts[i].key)) {
+            correct.append(options[i]);
+        }
+    }
+    if (!correct.isEmpty()) {
+        return correct;
+    }
+    // The answer may give the position of the correct option instead (1 for the first).
+    const auto position = parseIntText(jsonTextForm(*answer));
+    if (position && *position >= 1 && *position <= options.size()) {
+        return {options[static_cast<qsizetype>(*position - 1)]};
+    }
+    return {};
+}
+
+} // namespace veyra

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace veyra {
+
+using PreferenceValue = std::variant<QString, bool, QStringList>;
+using PreferenceMap = std::map<QString, PreferenceValue>;
+
+// One write to the store: a new value for a key, or its removal when `value` is empty.
+struct PreferenceChange {
+    QString key;
+    std::optional<PreferenceValue> value;
+};
+
+// The file behind the preferences store: a journal of changes, each group of changes one record
+// with its length and checksum, appended and synced to disk. A crash can only cut off the record
+// being written, which the next load ignores, so every group is all there or not at all. When
+// the journal has grown to several times the size of the state it holds, the whole state is
+// written as a fresh journal that atomically replaces the old one.
+class PreferencesJournal {
+public:
+    explicit PreferencesJournal(QString filePath);
+
+    const QString& filePath() const { return _filePath; }
+
+    // The state the file holds. A missing or unreadable file holds nothing; an unreadable part
+    // (a cut-off last record) is dropped and the file is rewritten at the next write.
+    PreferenceMap load();
+
+    // Makes `changes` durable as one unit. `stateAfter` is the whole state once they are applied;
+    // it is what gets written when the journal is rewritten instead of appended to.
+    // Throws std::runtime_error when the file cannot be written; the file then still holds the
+    // state before the call.
+    void write(const std::vector<PreferenceChange>& changes, const PreferenceMap& stateAfter);
+
+private:
+    void _append(const QByteArray& record);
+    void _rewrite(const PreferenceMap& state);
+    [[noreturn]] void _fail(const QString& what, const QString& reason) const;
+
+    QString _filePath;
+    QFile _appendFile;
+    qint64 _fileSize = 0;
+    qint64 _rewrittenSize = 0;
+    bool _needsRewrite = true;
+};
+
+} // namespace veyra
