@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <httplib.h>
+
+namespace veyra::server {
+
+// One accepted TCP connection, as the stream the HTTP layer reads requests from and writes
+// answers to. The server owns the socket here rather than leaving it to cpp-httplib so that a
+// fault mode can hold a connection open silently, cut it before the first byte, or cut it in
+// the middle of a body: cpp-httplib itself always answers.
+class Connection final : public httplib::Stream {
+public:
+    Connection(int socket, std::chrono::milliseconds readTimeout,
+               std::chrono::milliseconds writeTimeout);
+    ~Connection() override;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The connection whose request the calling thread is serving, or nullptr.
+    static Connection* current();
+
+    // Marks this connection as the calling thread's current one for its lifetime.
+    class Scope {
+    public:
+        explicit Scope(Connection& connection);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Connection* _previous;
+    };
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char* ptr, size_t size) override;
+    ssize_t write(const char* ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override;
+    void get_local_ip_and_port(std::string& ip, int& port) const override;
+    socket_t socket() const override;
+
+    // Waits up to `idle` for the next request of a kept-alive connection; false when none
+    // comes, the peer left or the server stops.
+    bool waitForRequest(std::chrono::milliseconds idle);
+
+    // Holds the connection without a word until the peer goes away, the server stops or
+    // `bound` passes; true when the peer left or the server stopped.
+    bool holdSilently(std::chrono::milliseconds bound);
+
+    // Ends the connection at once (the peer sees the end of the stream); whatever the HTTP
+    // layer still tries to write afterwards goes nowhere.
+    void abort();
+    bool aborted() const { return _aborted; }
+
+private:
+    bool _waitFor(short events, std::chrono::milliseconds timeout) const;
+    bool _peerClosed() const;
+
+    int _socket;
+    std::chrono::milliseconds _readTimeout;
+    std::chrono::milliseconds _writeTimeout;
+    bool _aborted = false;
+    std::array<char, 4096> _buffer{};
+    size_t _bufferStart = 0;
+    size_t _bufferEnd = 0;
+};
+
+} // namespace veyra::server
