@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <utility>
+
+namespace veyra {
+
+// The three ways of practising; each keeps its own progress per training subject.
+enum class PracticeMode { sequential, mockExam, wrongBook };
+
+inline constexpr std::array<PracticeMode, 3> allPracticeModes = {
+    PracticeMode::sequential, PracticeMode::mockExam, PracticeMode::wrongBook};
+
+// "sequential", "mockExam", "wrongBook": the names written into preference keys.
+QString practiceModeName(PracticeMode mode);
+// "顺序练习", "模拟考试", "我的错题": the title of the practice page.
+QString practiceModeLabel(PracticeMode mode);
+// "PracticeMode." + the name, for logs and test output.
+QString practiceModeDiagnosticText(PracticeMode mode);
+
+// One answer to one question. A value: it is replaced, never edited.
+class QuestionAnswerRecord {
+public:
+    QuestionAnswerRecord(bool isCorrect, QStringList selectedKeys);
+
+    bool isCorrect() const { return _isCorrect; }
+    // The chosen option keys in the order they were selected.
+    const QStringList& selectedKeys() const { return _selectedKeys; }
+
+    bool operator==(const QuestionAnswerRecord&) const = default;
+
+private:
+    bool _isCorrect;
+    QStringList _selectedKeys;
+};
+
+// The latest answer per question id, in the order the questions were first answered: a question
+// answered again keeps its place. Copies are cheap (shared until changed).
+class PracticeRecordMap {
+public:
+    using Entry = std::pair<QString, QuestionAnswerRecord>;
+
+    qsizetype size() const { return _entries.size(); }
+    bool isEmpty() const { return _entries.isEmpty(); }
+    bool contains(const QString& questionId) const { return _positions.contains(questionId); }
+    std::optional<QuestionAnswerRecord> value(const QString& questionId) const;
+    // Replaces the record of `questionId` in its place, or appends it.
+    void insert(const QString& questionId, QuestionAnswerRecord record);
+
+    QList<Entry>::const_iterator begin() const { return _entries.cbegin(); }
+    QList<Entry>::const_iterator end() const { return _entries.cend(); }
+
+    bool operator==(const PracticeRecordMap& other) const { return _entries == other._entries; }
+
+private:
+    QList<Entry> _entries;
+    QHash<QString, qsizetype> _positions;
+};
+
+// The progress of one practice mode in one subject. Every list of that mode and subject (the
+// whole subject, one subfield, any mock paper) shares it.
+struct PracticeSessionData {
+    // The 0-based position in the practice list last shown or answered.
+    int currentIndex = 0;
+    PracticeRecordMap records;
+
+    // The counts over a practice list: records of questions outside the list are ignored, and an
+    // id that occurs twice in the list counts once.
+    int answeredCountFor(const QStringList& questionIds) const;
+    int correctCountFor(const QStringList& questionIds) const;
+    int wrongCountFor(const QStringList& questionIds) const;
+    // Correct answers among the list's ids as a percentage of `total`, unrounded; 0 when `total`
+    // is not positive.
+    double accuracyPercentFor(const QStringList& questionIds, int total) const;
+
+    // {"currentIndex":n,"records":{"<id>":{"isCorrect":b,"selectedKeys":[...]},...}}, members in
+    // this order and records in map order.
+    nlohmann::ordered_json toJson() const;
+    // The JSON form as compact text (no spaces, no line breaks).
+    QString toJsonText() const;
+
+    // The session a JSON form describes, or nothing when it is not exactly such a form:
+    // "currentIndex" an integer or absent (0), "records" an object or absent (empty), each
+    // record with a boolean "isCorrect" and an array of strings "selectedKeys". Absent means
+    // missing or null. Members not named here are ignored.
+    static std::optional<PracticeSessionData> fromJson(const nlohmann::ordered_json& json);
+    // fromJson over the text, which must be valid JSON.
+    static std::optional<PracticeSessionData> fromJsonText(const QString& text);
+
+    bool operator==(const PracticeSessionData&) const = default;
+};
+
+} // namespace veyra

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/practice_records.h"
+#include "models/question_models.h"
+#include "utils/safe_change_notifier_mixin.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace veyra {
+
+class AppContext;
+class PreferencesStore;
+
+// Everything the candidate has done while practising: per mode and subject the latest answers
+// and the last position, the wrong-question set (one for both subjects) and the active subject.
+// Loaded once by init(), written back on every change, changes reported after the next frame.
+//
+// Storage is synchronous: every operation has finished writing when it returns, and a failed
+// write surfaces as std::runtime_error from the operation (the state in memory has then already
+// changed, and no notification is sent).
+class PracticeProgressService : public SafeChangeNotifierMixin {
+    Q_OBJECT
+
+public:
+    explicit PracticeProgressService(AppContext& context);
+
+    static PracticeProgressService& instance();
+
+    // Reads the wrong set, the active subject and the six sessions from the preferences; a stored
+    // session that cannot be read counts as empty. No notification.
+    void init();
+
+    TrainingSubject trainingSubject() const { return _trainingSubject; }
+    // A copy of the wrong set in insertion order.
+    QStringList wrongIds() const { return _wrongIds; }
+    // The session of the mode and subject, or a new empty one (which is not kept).
+    PracticeSessionData session(PracticeMode mode, TrainingSubject subject) const;
+    // Where to resume a list: its first unanswered question; when all are answered, the stored
+    // position if it lies inside the list, else 0.
+    int resumeIndex(PracticeMode mode, const QStringList& questionIds,
+                    TrainingSubject subject) const;
+
+    void saveCurrentIndex(int index, PracticeMode mode, TrainingSubject subject);
+    // Keeps the answer as the question's latest, moves the position to `index` and updates the
+    // wrong set: a wrong answer adds the question; a right one removes it in the wrong-question
+    // book only.
+    QuestionAnswerRecord recordAnswer(int index, bool isCorrect, PracticeMode mode,
+                                      const QString& questionId, const QStringList& selectedKeys,
+                                      TrainingSubject subject);
+    // Starts the session over (empty, kept in memory) and removes its stored form; the wrong set
+    // stays as it is.
+    void resetSession(PracticeMode mode, TrainingSubject subject);
+    void toggleTrainingSubject();
+
+private:
+    static QString _sessionKey(PracticeMode mode, TrainingSubject subject);
+    PracticeSessionData& _storedSession(PracticeMode mode, TrainingSubject subject);
+    void _persistSession(PracticeMode mode, TrainingSubject subject);
+    void _persistAll();
+    PreferencesStore& _store();
+
+    AppContext& _context;
+    QStringList _wrongIds;
+    QHash<QString, PracticeSessionData> _sessions;
+    // The JSON text of sessions that have not changed since they were last encoded, so that
+    // writing all sessions re-encodes only the changed ones.
+    QHash<QString, QString> _encodedSessions;
+    TrainingSubject _trainingSubject = TrainingSubject::legal;
+};
+
+} // namespace veyra
