@@ -1,6 +1,7 @@
 #include "inspect_command.h"
 #include "inspect_io.h"
 #include "questions_command.h"
+#include "session_command.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -13,7 +14,7 @@ namespace {
 // Every subcommand group; a new group adds its function here.
 QList<InspectCommand> allCommands() {
     QList<InspectCommand> commands;
-    for (const auto& group : {questionCommands}) {
+    for (const auto& group : {questionCommands, sessionCommands}) {
         commands.append(group());
     }
     return commands;
