@@ -1,3 +1,4 @@
+#include "bank_command.h"
 #include "inspect_command.h"
 #include "inspect_io.h"
 #include "questions_command.h"
@@ -14,7 +15,7 @@ namespace {
 // Every subcommand group; a new group adds its function here.
 QList<InspectCommand> allCommands() {
     QList<InspectCommand> commands;
-    for (const auto& group : {questionCommands, sessionCommands}) {
+    for (const auto& group : {questionCommands, sessionCommands, bankCommands}) {
         commands.append(group());
     }
     return commands;

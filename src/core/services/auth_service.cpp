@@ -7,6 +7,7 @@
 #include "services/app_settings_service.h"
 #include "services/exam_scope_catalog.h"
 #include "services/question_bank_catalog_api.h"
+#include "services/question_bank_service.h"
 #include "services/session_replay_attempt.h"
 
 #include <QLoggingCategory>
@@ -197,6 +198,7 @@ void AuthService::_clearSession() {
     preferences.remove(authPasswordKey);
     preferences.remove(authCatalogJsonKey);
     _context.service<ExamScopeCatalog>().clear();
+    _context.service<QuestionBankService>().clear();
     _context.service<AppSettingsService>().clearLoginAccount();
 }
 
