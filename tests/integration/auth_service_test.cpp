@@ -4,6 +4,7 @@
 #include "services/auth_service.h"
 #include "services/exam_scope_catalog.h"
 #include "services/question_bank_catalog_api.h"
+#include "services/question_bank_service.h"
 #include "services/user_exam_scope_storage.h"
 #include "support/stand_in_server.h"
 #include "support/task_failure.h"
@@ -570,10 +571,14 @@ TEST_F(AuthServiceTest, TheFirstStartForgetsSavedLoginsOnce) {
 TEST_F(AuthServiceTest, LogoutForgetsTheLoginButNotTheScopeFile) {
     firstStartAndLogin();
     settings().saveExamScope({QStringLiteral("16")});
+    QuestionBankService& bank = _context->service<QuestionBankService>();
+    QCoro::waitFor(bank.reloadForCurrentScopes());
+    ASSERT_TRUE(bank.hasQuestions());
     NotificationRecorder notifications(auth());
 
     ASSERT_EQ(failureOf(auth().logout()), nullptr);
 
+    EXPECT_FALSE(bank.hasQuestions());
     EXPECT_EQ(stateOf(auth()), loggedOut);
     EXPECT_EQ(notifications.seen(), std::vector<AuthState>{loggedOut});
     EXPECT_EQ(savedLogin(), SavedLogin{});
