@@ -1,7 +1,9 @@
+#include "bank_command.h"
 #include "fetch_command.h"
 #include "inspect_command.h"
 #include "inspect_io.h"
 #include "questions_command.h"
+#include "session_command.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -14,7 +16,7 @@ namespace {
 // Every subcommand group; a new group adds its function here.
 QList<InspectCommand> allCommands() {
     QList<InspectCommand> commands;
-    for (const auto& group : {questionCommands, fetchCommands}) {
+    for (const auto& group : {questionCommands, fetchCommands, sessionCommands, bankCommands}) {
         commands.append(group());
     }
     return commands;

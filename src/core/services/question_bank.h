@@ -1,0 +1,83 @@
+#pragma once
+
+#include "models/question_models.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace veyra {
+
+// The loaded questions in bank order, with a compact index built once when the bank is
+// replaced. Screens ask for lists and counts on every rebuild; the index lets every such call
+// read the current selection and still stay cheap: one scan of small rows instead of the
+// questions, per-scope counts instead of scans, and an id lookup for the wrong-question book.
+// Immutable; copies share everything.
+class QuestionBank {
+public:
+    static constexpr int typeCount = 4;
+    static constexpr int subjectCount = 2;
+
+    // What the selection operations look at, one row per question, in bank order.
+    struct Row {
+        int scope; // index into scopeIds()
+        int number;
+        TrainingSubject subject;
+        QuestionType type;
+    };
+
+    QuestionBank();
+    explicit QuestionBank(QList<Question> questions);
+
+    const QList<Question>& questions() const { return _d->questions; }
+    const std::vector<Row>& rows() const { return _d->rows; }
+    bool isEmpty() const { return _d->questions.isEmpty(); }
+    qsizetype size() const { return _d->questions.size(); }
+
+    // The distinct scope ids of the bank, in order of first appearance.
+    const QStringList& scopeIds() const { return _d->scopeIds; }
+    // Index of `scopeId` in scopeIds(), or -1 when the bank holds none of its questions.
+    int scopeIndex(const QString& scopeId) const;
+    // One flag per entry of scopeIds(): set for the scopes among `scopeIds`.
+    std::vector<char> scopeMask(const QStringList& scopeIds) const;
+
+    // Questions of one scope, subject and type.
+    int count(int scope, TrainingSubject subject, QuestionType type) const;
+    // No two questions of the subject share an id.
+    bool idsDistinct(TrainingSubject subject) const;
+    // Every question's id is its scope id, "_" and more, and no scope id holds "_": the scope of
+    // a question id can then be read off the id.
+    bool idsCarryScope() const { return _d->idsCarryScope; }
+    // Bank order is ascending load number, so a filtered scan is already in number order.
+    bool numbersAscending() const { return _d->numbersAscending; }
+
+    // The first position of a question with this id, or -1; then the next position with the same
+    // id after `position`, or -1. Positions come in bank order.
+    int firstWithId(const QString& id) const { return _d->firstWithId.value(id, -1); }
+    int nextWithSameId(int position) const {
+        return _d->nextWithSameId[static_cast<size_t>(position)];
+    }
+
+private:
+    struct Data {
+        QList<Question> questions;
+        std::vector<Row> rows;
+        QStringList scopeIds;
+        QHash<QString, int> scopeIndex;
+        std::vector<int> counts; // [scope][subject][type]
+        bool idsDistinct[subjectCount] = {true, true};
+        bool numbersAscending = true;
+        bool idsCarryScope = true;
+        QHash<QString, int> firstWithId;
+        std::vector<int> nextWithSameId; // -1 ends a chain
+    };
+
+    static std::shared_ptr<const Data> _index(QList<Question> questions);
+
+    std::shared_ptr<const Data> _d;
+};
+
+} // namespace veyra

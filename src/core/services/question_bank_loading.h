@@ -1,0 +1,102 @@
+#pragma once
+
+#include "data/json_value.h"
+#include "models/question_models.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace veyra {
+
+// Raw question objects are referred to inside the response that delivered them; the response
+// outlives every list built from it.
+using RawQuestionList = std::vector<const Json*>;
+
+// The three question lists of one by-scope response.
+struct ScopeQuestionLists {
+    RawQuestionList professional;
+    RawQuestionList legal;
+    RawQuestionList generic;
+};
+
+// One scope's raw questions after sorting them by subject.
+struct PartitionedScopeQuestions {
+    RawQuestionList professional;
+    RawQuestionList legal;
+};
+
+// The objects of a response that may hold question lists: the response itself, then the nested
+// object under `data`, else `result`, else `payload` (the first present one, when it is an object).
+std::vector<const Json*> _responsePayloadMaps(const Json& response);
+
+// The first of `keys` whose value is a non-empty array, or nullptr (an empty list).
+const Json* _readList(const Json& payload, std::initializer_list<std::string_view> keys);
+
+// Appends the object elements of `incoming` whose raw id has not been seen; elements without a
+// raw id are always appended.
+void _mergeListsDedup(RawQuestionList& accumulated, const Json* incoming,
+                      QSet<QString>& seenRawIds);
+
+ScopeQuestionLists _extractQuestionsFromScopeResponse(const Json& response);
+
+PartitionedScopeQuestions _partitionQuestionsBySubject(const ScopeQuestionLists& lists);
+
+// Keeps the elements whose raw-level key has not been delivered earlier in this reload, and
+// records their keys in `keys`.
+RawQuestionList _filterRawGlobally(const RawQuestionList& list, TrainingSubject defaultSubject,
+                                   QSet<QString>& keys);
+
+// The list parse of the normaliser, over referenced raw objects: consecutive numbers from
+// `startNumber`, rejected objects use no number.
+QList<Question> _parseRawQuestions(const RawQuestionList& list, const QString& scopeId,
+                                   int startNumber, TrainingSubject defaultSubject);
+
+QList<Question> _dedupeParsedQuestions(const QList<Question>& questions);
+
+// The note or error line of one scope, from the counts after sorting, after filtering and after
+// parsing.
+void _appendScopeLoadStatus(QStringList& notes, QStringList& errors, const QString& title,
+                            qsizetype raw, qsizetype kept, qsizetype parsed);
+
+std::optional<QString> _buildLoadSummary(const QStringList& notes, const QStringList& errors,
+                                         const QList<Question>& bank);
+
+// What a reload that ran to the end hands to the bank.
+struct QuestionBankReloadResult {
+    QList<Question> questions;
+    QStringList loadedScopeIds;
+    std::optional<QString> loadMessage;
+};
+
+// The per-scope part of a reload, shared by the service (which fetches) and by tools (which read
+// responses from files): one instance per reload, fed scope by scope in selection order.
+class QuestionBankReload {
+public:
+    // The scope's integer id; when the id is not an integer, the error line is added instead.
+    std::optional<qint64> scopeNumber(const QString& scopeId, const QString& title);
+
+    // Extracts, sorts, filters and parses one scope's response and adds its status line. Throws
+    // only on unexpected failures of the data or of normalisation.
+    void addScopeResponse(const QString& scopeId, const QString& title, const Json& response);
+
+    // A by-scope request that failed with `message`.
+    void addScopeFailure(const QString& title, const QString& message);
+
+    // The bank, the loaded scope ids and the summary after the last scope of `scopeIds`.
+    QuestionBankReloadResult finish(const QStringList& scopeIds) const;
+
+private:
+    QList<Question> _collected;
+    QStringList _errors;
+    QStringList _notes;
+    QSet<QString> _keys;
+    int _nextNumber = 1;
+};
+
+} // namespace veyra

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "inspect_command.h"
+
+namespace veyra::inspect {
+
+// "bank": the bank pipeline over a file of by-scope responses, or a real reload from a server.
+QList<InspectCommand> bankCommands();
+
+} // namespace veyra::inspect
