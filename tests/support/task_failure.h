@@ -7,7 +7,7 @@
 namespace veyra::test {
 
 // Runs a task to its end on a nested event loop and hands back its failure, or nullptr.
-// QCoro::waitFor alone never returns when the task throws.
+// (blockingWait, but for tests that inspect the failure rather than catch it.)
 std::exception_ptr failureOf(QCoro::Task<> task);
 
 // The failure as an E, or nothing when there is none or it is of another type.

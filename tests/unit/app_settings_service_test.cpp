@@ -1,7 +1,8 @@
 #include "services/app_settings_service.h"
 #include "services/exam_scope_catalog.h"
 #include "services/user_exam_scope_storage.h"
-#include "support/scope_test_context.h"
+#include "support/change_counter.h"
+#include "support/test_app_context.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@ using veyra::Json;
 using veyra::PreferencesStore;
 using veyra::UserExamScopeStorage;
 using veyra::test::ChangeCounter;
-using veyra::test::ScopeTestContext;
+using veyra::test::TestAppContext;
 
 namespace {
 
@@ -36,7 +37,7 @@ PreferencesStore& prefs() {
     return veyra::AppContext::current().preferences();
 }
 
-QString iniPath(const ScopeTestContext& test, const QString& file) {
+QString iniPath(const TestAppContext& test, const QString& file) {
     return test.documentsDir() + QStringLiteral("/user_settings/") + file;
 }
 
@@ -46,7 +47,7 @@ QByteArray readBytes(const QString& path) {
 }
 
 // The scope_ids line of a user's file, or nothing when there is no file.
-std::optional<QString> storedIdsLine(const ScopeTestContext& test, const QString& file) {
+std::optional<QString> storedIdsLine(const TestAppContext& test, const QString& file) {
     const QByteArray bytes = readBytes(iniPath(test, file));
     if (bytes.isEmpty()) {
         return std::nullopt;
@@ -59,7 +60,7 @@ std::optional<QString> storedIdsLine(const ScopeTestContext& test, const QString
     return QString();
 }
 
-void writeIni(const ScopeTestContext& test, const QString& file, const QByteArray& content) {
+void writeIni(const TestAppContext& test, const QString& file, const QByteArray& content) {
     QDir().mkpath(test.documentsDir() + QStringLiteral("/user_settings"));
     QFile out(iniPath(test, file));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -79,7 +80,7 @@ void expectPrefs(const QString& account, bool configured, const QStringList& ids
 }
 
 TEST(AppSettingsService, InitRestoresAccountAndFlagAndKeepsOnlyCurrentLeaves) {
-    ScopeTestContext test;
+    TestAppContext test;
     AppSettingsService& settings = AppSettingsService::instance();
     settings.init();
     EXPECT_EQ(settings.loginAccount(), QString());
@@ -103,7 +104,7 @@ TEST(AppSettingsService, InitRestoresAccountAndFlagAndKeepsOnlyCurrentLeaves) {
 }
 
 TEST(AppSettingsService, LoadForUserReadsTheScopeFileWithoutCheckingOrNotifying) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     storeOldPrefs(QStringLiteral("Alice"), true, {"301"});
     writeIni(test, QStringLiteral("Alice.ini"),
@@ -121,7 +122,7 @@ TEST(AppSettingsService, LoadForUserReadsTheScopeFileWithoutCheckingOrNotifying)
 }
 
 TEST(AppSettingsService, AnOlderSelectionInThePreferencesMovesIntoTheScopeFileOnce) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     storeOldPrefs(QStringLiteral("alice"), true, {" 102 ", "", "\u3000", "101", "102"});
     AppSettingsService& settings = AppSettingsService::instance();
@@ -151,7 +152,7 @@ TEST(AppSettingsService, ThePreferencesFallbackNeedsTheSameAccountAConfiguredFla
         {"only blank ids", QStringLiteral("alice"), true, {" ", ""}},
     };
     for (const auto& c : refused) {
-        ScopeTestContext test;
+        TestAppContext test;
         installCatalog();
         storeOldPrefs(c.account, c.configured, c.ids);
         AppSettingsService& settings = AppSettingsService::instance();
@@ -164,7 +165,7 @@ TEST(AppSettingsService, ThePreferencesFallbackNeedsTheSameAccountAConfiguredFla
 }
 
 TEST(AppSettingsService, AScopeFileOfAnotherUserFallsBackToThePreferences) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     UserExamScopeStorage::save({"301"}, QStringLiteral("李四"));
     storeOldPrefs(QStringLiteral("张三"), true, {"101"});
@@ -176,7 +177,7 @@ TEST(AppSettingsService, AScopeFileOfAnotherUserFallsBackToThePreferences) {
 }
 
 TEST(AppSettingsService, ABlankUserNameTouchesNoScopeFile) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     storeOldPrefs(QString(), true, {"101"});
     AppSettingsService& settings = AppSettingsService::instance();
@@ -191,7 +192,7 @@ TEST(AppSettingsService, ABlankUserNameTouchesNoScopeFile) {
 }
 
 TEST(AppSettingsService, RevalidationDropsVanishedIdsFromBothStoresAndNotifies) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     UserExamScopeStorage::save({"301", "999", "category_0", "101"}, QStringLiteral("alice"));
     AppSettingsService& settings = AppSettingsService::instance();
@@ -209,7 +210,7 @@ TEST(AppSettingsService, RevalidationDropsVanishedIdsFromBothStoresAndNotifies) 
 }
 
 TEST(AppSettingsService, RevalidationWithNothingLeftClearsTheFlagQuietlyAndKeepsTheFile) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     UserExamScopeStorage::save({"998", "999"}, QStringLiteral("alice"));
     const QByteArray fileBefore = readBytes(iniPath(test, QStringLiteral("alice.ini")));
@@ -226,7 +227,7 @@ TEST(AppSettingsService, RevalidationWithNothingLeftClearsTheFlagQuietlyAndKeeps
 }
 
 TEST(AppSettingsService, RevalidationOfAnIntactSelectionRewritesTheFileOnly) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     writeIni(
         test, QStringLiteral("alice.ini"),
@@ -246,7 +247,7 @@ TEST(AppSettingsService, RevalidationOfAnIntactSelectionRewritesTheFileOnly) {
 }
 
 TEST(AppSettingsService, SaveKeepsOnlyLeavesWritesBothStoresAndNotifiesAfterTheFrame) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     AppSettingsService& settings = AppSettingsService::instance();
     settings.loadForUser(QStringLiteral("alice"));
@@ -278,7 +279,7 @@ TEST(AppSettingsService, SaveKeepsOnlyLeavesWritesBothStoresAndNotifiesAfterTheF
 }
 
 TEST(AppSettingsService, AFailedFileWriteReachesTheCallerAfterThePreferences) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     AppSettingsService& settings = AppSettingsService::instance();
     settings.loadForUser(QStringLiteral("alice"));
@@ -292,7 +293,7 @@ TEST(AppSettingsService, AFailedFileWriteReachesTheCallerAfterThePreferences) {
 }
 
 TEST(AppSettingsService, ClearingTheAccountKeepsTheScopeFileForTheNextLogin) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     AppSettingsService& settings = AppSettingsService::instance();
     settings.loadForUser(QStringLiteral("alice"));
@@ -317,7 +318,7 @@ TEST(AppSettingsService, ClearingTheAccountKeepsTheScopeFileForTheNextLogin) {
 }
 
 TEST(AppSettingsService, HandedOutSelectionsAreCopies) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     AppSettingsService& settings = AppSettingsService::instance();
     settings.loadForUser(QStringLiteral("alice"));
@@ -330,7 +331,7 @@ TEST(AppSettingsService, HandedOutSelectionsAreCopies) {
 }
 
 TEST(AppSettingsService, TitlesFollowTheSelectionAndSkipIdsOutsideTheCatalog) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     writeIni(test, QStringLiteral("alice.ini"),
              "[exam_scope]\nusername=alice\nconfigured=true\nscope_ids=301,field_0_0,999,102\n");
@@ -342,7 +343,7 @@ TEST(AppSettingsService, TitlesFollowTheSelectionAndSkipIdsOutsideTheCatalog) {
 }
 
 TEST(AppSettingsService, ARestartOverTheSameFoldersComesBackToTheSameSelection) {
-    ScopeTestContext test;
+    TestAppContext test;
     installCatalog();
     AppSettingsService::instance().loadForUser(QStringLiteral("alice"));
     AppSettingsService::instance().revalidateScopeSelection();

@@ -1,5 +1,6 @@
 #include "services/exam_scope_catalog.h"
-#include "support/scope_test_context.h"
+#include "support/change_counter.h"
+#include "support/test_app_context.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -8,7 +9,7 @@ using veyra::CatalogFormatError;
 using veyra::ExamScopeCatalog;
 using veyra::Json;
 using veyra::test::ChangeCounter;
-using veyra::test::ScopeTestContext;
+using veyra::test::TestAppContext;
 
 namespace {
 
@@ -19,7 +20,7 @@ const char* const sampleResponse = R"({
             {"name": "法医病理", "practice_scopes": [{"id": "101", "name": "死亡原因"}]}]}]})";
 
 TEST(ExamScopeCatalog, InstallsACatalogWithoutNotifying) {
-    ScopeTestContext test;
+    TestAppContext test;
     ExamScopeCatalog& catalog = ExamScopeCatalog::instance();
     ChangeCounter changes(catalog);
     EXPECT_FALSE(catalog.hasCatalog());
@@ -40,7 +41,7 @@ TEST(ExamScopeCatalog, InstallsACatalogWithoutNotifying) {
 }
 
 TEST(ExamScopeCatalog, APayloadWithoutCategoriesHoldsARootButNoCatalog) {
-    ScopeTestContext test;
+    TestAppContext test;
     ExamScopeCatalog& catalog = ExamScopeCatalog::instance();
     for (const char* payload :
          {R"({})", R"({"forensic_categories": null})", R"({"forensic_categories": []})",
@@ -54,7 +55,7 @@ TEST(ExamScopeCatalog, APayloadWithoutCategoriesHoldsARootButNoCatalog) {
 }
 
 TEST(ExamScopeCatalog, AFormatErrorKeepsTheCurrentTree) {
-    ScopeTestContext test;
+    TestAppContext test;
     ExamScopeCatalog& catalog = ExamScopeCatalog::instance();
     catalog.setFromApiResponse(Json::parse(sampleResponse));
     const veyra::ExamScopeNode before = *catalog.root();
@@ -69,7 +70,7 @@ TEST(ExamScopeCatalog, AFormatErrorKeepsTheCurrentTree) {
 }
 
 TEST(ExamScopeCatalog, ClearDropsTheTreeAndNotifiesAfterTheFrameOncePerCall) {
-    ScopeTestContext test;
+    TestAppContext test;
     ExamScopeCatalog& catalog = ExamScopeCatalog::instance();
     catalog.setFromApiResponse(Json::parse(sampleResponse));
     ChangeCounter changes(catalog);
@@ -90,12 +91,12 @@ TEST(ExamScopeCatalog, ClearDropsTheTreeAndNotifiesAfterTheFrameOncePerCall) {
 }
 
 TEST(ExamScopeCatalog, EachContextHasItsOwnCatalog) {
-    ScopeTestContext first;
+    TestAppContext first;
     ExamScopeCatalog& firstCatalog = ExamScopeCatalog::instance();
     firstCatalog.setFromApiResponse(Json::parse(sampleResponse));
     EXPECT_EQ(&ExamScopeCatalog::instance(), &first.context().service<ExamScopeCatalog>());
     {
-        ScopeTestContext second;
+        TestAppContext second;
         EXPECT_NE(&ExamScopeCatalog::instance(), &firstCatalog);
         EXPECT_FALSE(veyra::isLeafScopeId("101"));
     }

@@ -1,6 +1,7 @@
 #include "platform/preferences_store.h"
 #include "services/app_context.h"
 #include "services/practice_progress_service.h"
+#include "support/change_counter.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@ namespace {
 
 using enum PracticeMode;
 using enum TrainingSubject;
+using test::ChangeCounter;
 
 const QStringList sessionKeys = {
     QStringLiteral("practice_session_sequential_legal"),
@@ -21,19 +23,6 @@ const QStringList sessionKeys = {
     QStringLiteral("practice_session_mockExam_professional"),
     QStringLiteral("practice_session_wrongBook_legal"),
     QStringLiteral("practice_session_wrongBook_professional"),
-};
-
-// Counts the notifications of an observable while it lives.
-class ChangeCounter {
-public:
-    explicit ChangeCounter(Observable& observable) {
-        QObject::connect(&observable, &Observable::changed, &_receiver, [this] { ++_count; });
-    }
-    int count() const { return _count; }
-
-private:
-    QObject _receiver;
-    int _count = 0;
 };
 
 // A context over one data folder, current while it lives; a second one over the same folder is

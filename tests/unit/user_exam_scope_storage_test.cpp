@@ -1,5 +1,6 @@
 #include "services/user_exam_scope_storage.h"
-#include "support/scope_test_context.h"
+#include "support/change_counter.h"
+#include "support/test_app_context.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,11 +9,11 @@
 #include <gtest/gtest.h>
 
 using veyra::UserExamScopeStorage;
-using veyra::test::ScopeTestContext;
+using veyra::test::TestAppContext;
 
 namespace {
 
-QString settingsDir(const ScopeTestContext& test) {
+QString settingsDir(const TestAppContext& test) {
     return test.documentsDir() + QStringLiteral("/user_settings");
 }
 
@@ -41,7 +42,7 @@ std::optional<QStringList> loadedIds(const QString& userName) {
 }
 
 TEST(UserExamScopeStorage, WritesTheSixLinesToTheLetter) {
-    ScopeTestContext test;
+    TestAppContext test;
     UserExamScopeStorage::save({"9", "10", "b", "A", "张"}, QStringLiteral(" \u3000Alice "));
     const QByteArray bytes = readBytes(settingsDir(test) + QStringLiteral("/Alice.ini"));
     ASSERT_FALSE(bytes.isEmpty());
@@ -61,7 +62,7 @@ TEST(UserExamScopeStorage, WritesTheSixLinesToTheLetter) {
 }
 
 TEST(UserExamScopeStorage, ReplacesTheWholeFileAndKeepsTheNameAsTyped) {
-    ScopeTestContext test;
+    TestAppContext test;
     UserExamScopeStorage::save({"1", "2", "3", "4", "5", "6", "7"}, QStringLiteral("李 四"));
     UserExamScopeStorage::save({}, QStringLiteral("李 四"));
     const QStringList lines =
@@ -75,7 +76,7 @@ TEST(UserExamScopeStorage, ReplacesTheWholeFileAndKeepsTheNameAsTyped) {
 }
 
 TEST(UserExamScopeStorage, ABlankNameWritesAndReadsNothing) {
-    ScopeTestContext test;
+    TestAppContext test;
     UserExamScopeStorage::save({"1"}, QStringLiteral(" \t\u3000"));
     EXPECT_EQ(UserExamScopeStorage::load(QStringLiteral("  ")), std::nullopt);
     EXPECT_FALSE(QDir(settingsDir(test)).exists());
@@ -88,7 +89,7 @@ TEST(UserExamScopeStorage, ABlankNameWritesAndReadsNothing) {
 }
 
 TEST(UserExamScopeStorage, SanitisesEachCodeUnitOfTheName) {
-    ScopeTestContext test;
+    TestAppContext test;
     const struct {
         QString name;
         QString file;
@@ -112,7 +113,7 @@ TEST(UserExamScopeStorage, SanitisesEachCodeUnitOfTheName) {
 }
 
 TEST(UserExamScopeStorage, NamesSharingAFileAreToldApartByTheNameInside) {
-    ScopeTestContext test;
+    TestAppContext test;
     UserExamScopeStorage::save({"1"}, QStringLiteral("张三"));
     EXPECT_EQ(loadedIds(QStringLiteral("李四")), std::nullopt);
     EXPECT_EQ(loadedIds(QStringLiteral("张三")), QStringList{"1"});
@@ -133,19 +134,21 @@ void expectSaveFailure() {
 
 TEST(UserExamScopeStorage, WriteFailuresPropagate) {
     {
-        ScopeTestContext test;
+        TestAppContext test;
         writeBytes(test.documentsDir() + QStringLiteral("/user_settings"), "a file in the way");
         expectSaveFailure();
         EXPECT_EQ(UserExamScopeStorage::load(QStringLiteral("Alice")), std::nullopt);
     }
     {
-        ScopeTestContext test;
+        TestAppContext test;
         ASSERT_TRUE(QDir().mkpath(settingsDir(test) + QStringLiteral("/Alice.ini")));
         expectSaveFailure();
         EXPECT_EQ(UserExamScopeStorage::load(QStringLiteral("Alice")), std::nullopt);
     }
     {
-        ScopeTestContext test(ScopeTestContext::Options{.withDocumentsFolder = false});
+        veyra::test::TestAppContextOptions withoutDocuments;
+        withoutDocuments.withDocumentsFolder = false;
+        TestAppContext test(withoutDocuments);
         expectSaveFailure();
         EXPECT_EQ(UserExamScopeStorage::load(QStringLiteral("Alice")), std::nullopt);
     }
@@ -206,7 +209,7 @@ TEST(UserExamScopeStorage, ReadsLeniently) {
          "[exam_scope]\nusername=Alice\nconfigured=true\nscope_ids=s1\n\xE7\x94", std::nullopt},
         {"an empty file", "", std::nullopt},
     };
-    ScopeTestContext test;
+    TestAppContext test;
     const QString path = settingsDir(test) + QStringLiteral("/Alice.ini");
     for (const ReadCase& c : cases) {
         writeBytes(path, c.content);
@@ -217,7 +220,7 @@ TEST(UserExamScopeStorage, ReadsLeniently) {
 }
 
 TEST(UserExamScopeStorage, ASavedSelectionLoadsBackSorted) {
-    ScopeTestContext test;
+    TestAppContext test;
     UserExamScopeStorage::save({"b", "a", "c"}, QStringLiteral("Alice"));
     EXPECT_EQ(loadedIds(QStringLiteral(" Alice")), (QStringList{"a", "b", "c"}));
 }
