@@ -298,11 +298,17 @@ TEST_F(QuestionBankServiceTest, ClearEmptiesTheBankButLeavesTheListener) {
 TEST_F(QuestionBankServiceTest, AReloadOutlivingItsServiceTouchesNothingOfIt) {
     _server->setFaults({{"scopes", {{"19", {{"mode", "stall"}}}}}});
     select({"19", "16"});
-    QCoro::Task<std::optional<QString>> running = bank().reloadForCurrentScopes();
+    // A service of its own, so that it can go while the context and its network stay.
+    auto service = std::make_unique<QuestionBankService>(_context->context());
+    service->attachScopeListener();
+    QCoro::Task<std::optional<QString>> running = service->reloadForCurrentScopes();
     ASSERT_TRUE(processEventsUntil([&] { return byScopeRequests() == 1; }, 5s));
-    _context.reset();
-    // Ending the stalled connection lets whatever still waits on it resume.
+    service.reset();
+    // The stalled request now fails, and the reload resumes without its service; it must
+    // neither go on to the next scope nor touch the service (the sanitizers watch the rest).
     _server->terminate();
-    QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_EQ(QCoro::waitFor(std::move(running)), std::nullopt);
+    settings().saveExamScope({"16"});
+    frames().flush();
+    frames().flush();
 }
