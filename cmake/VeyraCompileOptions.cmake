@@ -3,6 +3,11 @@ add_library(veyra_compile_options INTERFACE)
 target_compile_options(veyra_compile_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+# GCC 12 reports false -Wrestrict overlaps inside libstdc++'s string code once it inlines at
+# -O2 and above (GCC bug 105329); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(veyra_compile_options INTERFACE -Wno-restrict)
+endif()
 if(VEYRA_WERROR)
     target_compile_options(veyra_compile_options INTERFACE -Werror)
 endif()
