@@ -2,6 +2,7 @@
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
+#include "support/inspect_process.h"
 #include "support/stand_in_server.h"
 #include "support/test_app_context.h"
 
@@ -15,35 +16,10 @@ using veyra::Json;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using veyra::test::InspectRun;
+using veyra::test::runInspect;
 
-RunResult
-runInspect(const QStringList& arguments, const QByteArray& input = {},
-           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VEYRA_INSPECT_BINARY), arguments);
-    if (!process.waitForStarted()) {
-        ADD_FAILURE() << "veyra_inspect did not start";
-        return {};
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "veyra_inspect did not finish";
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-RunResult runBankFile(const Json& entries) {
+InspectRun runBankFile(const Json& entries) {
     const std::string text = entries.dump();
     return runInspect({QStringLiteral("bank"), QStringLiteral("-")},
                       QByteArray(text.data(), static_cast<qsizetype>(text.size())));
@@ -86,7 +62,7 @@ TEST(InspectBank, RunsTheReloadOverScopeEntries) {
          {"response", {{"questions", Json::array({rawQuestion(1, "专")})}}}},
         {{"scopeId", "19"}, {"title", "法医物证鉴定"}, {"response", {{"authorized", true}}}},
     });
-    const RunResult run = runBankFile(entries);
+    const InspectRun run = runBankFile(entries);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const Json output = parseOutput(run.out);
     EXPECT_EQ(idsOf(output.at("questions")), (std::vector<std::string>{"16_1", "16_2"}));
@@ -100,7 +76,7 @@ TEST(InspectBank, RunsTheReloadOverScopeEntries) {
 }
 
 TEST(InspectBank, AnEmptyBankHasNoLoadedScopes) {
-    const RunResult run = runBankFile(Json::array(
+    const InspectRun run = runBankFile(Json::array(
         {{{"scopeId", "16"}, {"title", "人体损伤程度鉴定"}, {"response", Json::object()}}}));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const Json output = parseOutput(run.out);
@@ -108,7 +84,7 @@ TEST(InspectBank, AnEmptyBankHasNoLoadedScopes) {
     EXPECT_EQ(output.at("loadMessage"), "人体损伤程度鉴定：该执业范围暂无试题");
     EXPECT_EQ(output.at("loadedScopeIds"), Json::array());
 
-    const RunResult none = runBankFile(Json::array());
+    const InspectRun none = runBankFile(Json::array());
     ASSERT_EQ(none.exitCode, 0);
     EXPECT_EQ(parseOutput(none.out).at("loadMessage"),
               "未获取到题目，请确认已选择执业范围（如 id=16 人体损伤程度鉴定）");
@@ -128,7 +104,7 @@ TEST(InspectBank, RejectsMalformedInputWithExitCode2) {
     };
     for (const Json& input : malformed) {
         SCOPED_TRACE(input.dump());
-        const RunResult run = runBankFile(input);
+        const InspectRun run = runBankFile(input);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.startsWith("veyra_inspect bank: ")) << run.err.toStdString();
@@ -179,7 +155,7 @@ TEST(InspectBank, ReloadsTheSavedSessionFromAServer) {
         veyra::AppContext::setCurrent(nullptr);
     }
 
-    const RunResult run = runInspect(
+    const InspectRun run = runInspect(
         {QStringLiteral("bank"), QStringLiteral("--server"), server->baseUrl().toString()}, {},
         environment);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();

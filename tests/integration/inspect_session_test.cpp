@@ -1,5 +1,6 @@
 #include "data/exam_scope_tree.h"
 #include "data/json_value.h"
+#include "support/inspect_process.h"
 #include "support/stand_in_server.h"
 
 #include <QDir>
@@ -78,24 +79,9 @@ protected:
                            _home.filePath(QStringLiteral("cache")));
         environment.remove(QStringLiteral("XDG_DATA_DIRS"));
         environment.remove(QStringLiteral("VEYRA_SERVER_URL"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VEYRA_INSPECT_BINARY), arguments);
-        if (!process.waitForStarted()) {
-            ADD_FAILURE() << "veyra_inspect did not start";
-            return {};
-        }
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(120000)) {
-            ADD_FAILURE() << "veyra_inspect did not finish";
-            process.kill();
-            process.waitForFinished();
-            return {};
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const test::InspectRun finished = test::runInspect(arguments, input, environment);
+        return {finished.exitCode, QString::fromUtf8(finished.out),
+                QString::fromUtf8(finished.err)};
     }
 
     RunResult login(const QString& account, const QByteArray& passwordLine) {

@@ -6,8 +6,10 @@
 namespace veyra::test {
 
 #ifdef VEYRA_INSPECT_BINARY
-InspectRun runInspect(const QStringList& arguments, const QByteArray& input) {
+InspectRun runInspect(const QStringList& arguments, const QByteArray& input,
+                      const QProcessEnvironment& environment) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VEYRA_INSPECT_BINARY), arguments);
     if (!process.waitForStarted()) {
         ADD_FAILURE() << "veyra_inspect did not start";
@@ -15,7 +17,7 @@ InspectRun runInspect(const QStringList& arguments, const QByteArray& input) {
     }
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(120000)) {
         ADD_FAILURE() << "veyra_inspect did not finish";
         process.kill();
         process.waitForFinished();

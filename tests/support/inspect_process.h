@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 namespace veyra::test {
@@ -12,9 +13,11 @@ struct InspectRun {
     QByteArray err;
 };
 
-// Runs veyra_inspect (VEYRA_INSPECT_BINARY) with `arguments`, writes `input` to its standard
-// input and closes it, and waits for the end. A run that does not start, does not finish within
-// a minute or crashes is a test failure and gives exit code -1.
-InspectRun runInspect(const QStringList& arguments, const QByteArray& input = {});
+// Runs veyra_inspect (VEYRA_INSPECT_BINARY) with `arguments` in `environment`, writes `input` to
+// its standard input and closes it, and waits for the end. A run that does not start, does not
+// finish within two minutes or crashes is a test failure and gives exit code -1.
+InspectRun
+runInspect(const QStringList& arguments, const QByteArray& input = {},
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 } // namespace veyra::test
