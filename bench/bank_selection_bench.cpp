@@ -95,11 +95,10 @@ void BM_ExamTabRebuild(benchmark::State& state) {
     const auto findTitle = [&f](const QString& id) { return findExamScopeTitle(f.root, id); };
     for (auto _ : state) {
         const TrainingSubject subject = TrainingSubject::professional;
-        const QList<Question> sequential = sequentialQuestions(f.bank, subject, f.selection);
-        const QList<Question> other =
-            sequentialQuestions(f.bank, TrainingSubject::legal, f.selection);
-        const QList<Question> paper = mockExamPaper(f.bank, subject, f.selection);
-        const QList<Question> wrong = wrongQuestionList(f.bank, f.wrongIds, subject, f.selection);
+        const QuestionList sequential = sequentialQuestions(f.bank, subject, f.selection);
+        const QuestionList other = sequentialQuestions(f.bank, TrainingSubject::legal, f.selection);
+        const QuestionList paper = mockExamPaper(f.bank, subject, f.selection);
+        const QuestionList wrong = wrongQuestionList(f.bank, f.wrongIds, subject, f.selection);
         const QuestionBankStats stats = selectedScopeStats(f.bank, f.selection, findTitle);
         int counts = 0;
         for (const ExamScopeNode& subfield : f.subfields) {

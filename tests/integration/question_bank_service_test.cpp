@@ -56,7 +56,9 @@ Json scopePayload(int firstId, int professional, int legal) {
     return {{"professional_questions", professionalList}, {"legal_knowledge_questions", legalList}};
 }
 
-std::vector<std::pair<QString, int>> idsAndNumbers(const QList<Question>& questions) {
+// Works on a QList<Question> and on a QuestionList.
+template <typename Questions>
+std::vector<std::pair<QString, int>> idsAndNumbers(const Questions& questions) {
     std::vector<std::pair<QString, int>> result;
     for (const Question& question : questions) {
         result.emplace_back(question.id(), question.number());

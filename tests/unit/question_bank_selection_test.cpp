@@ -24,7 +24,9 @@ Question question(const QString& scope, int number, QuestionType type,
                     QStringLiteral("暂无解析"), 1, 0, 0, 0, 0);
 }
 
-std::vector<std::pair<QString, int>> idsAndNumbers(const QList<Question>& questions) {
+// The helpers below work on a QList<Question> and on a QuestionList.
+template <typename Questions>
+std::vector<std::pair<QString, int>> idsAndNumbers(const Questions& questions) {
     std::vector<std::pair<QString, int>> result;
     for (const Question& q : questions) {
         result.emplace_back(q.id(), q.number());
@@ -32,7 +34,7 @@ std::vector<std::pair<QString, int>> idsAndNumbers(const QList<Question>& questi
     return result;
 }
 
-std::array<int, 4> typeCounts(const QList<Question>& questions) {
+template <typename Questions> std::array<int, 4> typeCounts(const Questions& questions) {
     std::array<int, 4> counts{};
     for (const Question& q : questions) {
         ++counts[static_cast<size_t>(q.type())];
@@ -203,8 +205,8 @@ TEST(QuestionBankMockPaper, QuotaExamplesAndFreshDraws) {
         singles.append(question("16", k, single));
     }
     const QuestionBank bank(singles);
-    const QList<Question> first = mockExamPaper(bank, professional, {"16"});
-    const QList<Question> second = mockExamPaper(bank, professional, {"16"});
+    const QuestionList first = mockExamPaper(bank, professional, {"16"});
+    const QuestionList second = mockExamPaper(bank, professional, {"16"});
     EXPECT_EQ(first.size(), 100);
     EXPECT_EQ(second.size(), 100);
     // Two independent draws of 100 out of 200 agree in order with probability 200!/100! ^ -1.
@@ -221,7 +223,7 @@ TEST(QuestionBankMockPaper, RepeatedIdsAreUsedOnceAndCountedByDrawing) {
                              question("16", 3, multiple, professional, "a")});
     EXPECT_FALSE(bank.idsDistinct(professional));
     EXPECT_TRUE(bank.idsDistinct(legal));
-    const QList<Question> paper = mockExamPaper(bank, professional, {"16"});
+    const QuestionList paper = mockExamPaper(bank, professional, {"16"});
     EXPECT_EQ(typeCounts(paper), (std::array<int, 4>{2, 0, 0, 0}));
     EXPECT_EQ(mockExamCount(bank, professional, {"16"}), 2);
     EXPECT_EQ(mockExamPaperSize(2, 1, 0, 0), 3);
@@ -242,12 +244,12 @@ TEST(QuestionBankMockPaper, DrawsAreUniform) {
     std::map<QString, int> appearances;
     int multipleFirst = 0;
     for (int draw = 0; draw < draws; ++draw) {
-        const QList<Question> paper = mockExamPaper(bank, professional, {"16"});
+        const QuestionList paper = mockExamPaper(bank, professional, {"16"});
         ASSERT_EQ(paper.size(), 100);
         for (const Question& q : paper) {
             ++appearances[q.id()];
         }
-        multipleFirst += paper.front().type() == multiple ? 1 : 0;
+        multipleFirst += paper.at(0).type() == multiple ? 1 : 0;
     }
     // Each count is binomial; seven standard deviations make a false failure less likely than
     // 1e-10 over all 131 checks.

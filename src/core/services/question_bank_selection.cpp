@@ -12,14 +12,10 @@ size_t typeSlot(QuestionType type) {
     return static_cast<size_t>(type);
 }
 
-bool byNumber(const Question* left, const Question* right) {
-    return left->number() < right->number();
-}
-
 QuestionTypeBuckets bucketsOf(const QList<Question>& questions) {
     QuestionTypeBuckets buckets;
-    for (const Question& question : questions) {
-        buckets[typeSlot(question.type())].push_back(&question);
+    for (qsizetype position = 0; position < questions.size(); ++position) {
+        buckets[typeSlot(questions.at(position).type())].push_back(static_cast<int>(position));
     }
     return buckets;
 }
@@ -37,7 +33,7 @@ std::array<int, 4> poolTypeCounts(const QuestionBank& bank, TrainingSubject subj
     return counts;
 }
 
-// The pool's questions by type, in bank order.
+// The pool's bank positions by type, in bank order.
 QuestionTypeBuckets poolBuckets(const QuestionBank& bank, TrainingSubject subject,
                                 const std::vector<char>& allowed) {
     QuestionTypeBuckets buckets;
@@ -45,12 +41,11 @@ QuestionTypeBuckets poolBuckets(const QuestionBank& bank, TrainingSubject subjec
     for (size_t type = 0; type < buckets.size(); ++type) {
         buckets[type].reserve(static_cast<size_t>(counts[type]));
     }
-    const QList<Question>& questions = bank.questions();
     const std::vector<QuestionBank::Row>& rows = bank.rows();
     for (size_t position = 0; position < rows.size(); ++position) {
         const QuestionBank::Row& row = rows[position];
         if (row.subject == subject && allowed[static_cast<size_t>(row.scope)]) {
-            buckets[typeSlot(row.type)].push_back(&questions.at(static_cast<qsizetype>(position)));
+            buckets[typeSlot(row.type)].push_back(static_cast<int>(position));
         }
     }
     return buckets;
@@ -60,42 +55,48 @@ bool anyAllowed(const std::vector<char>& allowed) {
     return std::find(allowed.begin(), allowed.end(), 1) != allowed.end();
 }
 
-// Concatenates the buckets in type order, each by load number, and renumbers from 1.
-QList<Question> concatenateRenumbered(QuestionTypeBuckets& buckets, bool sortByNumber) {
+// Positions ordered by the load number of the question at each.
+void sortByNumber(std::vector<int>& positions, const QList<Question>& source) {
+    std::stable_sort(positions.begin(), positions.end(), [&source](int left, int right) {
+        return source.at(left).number() < source.at(right).number();
+    });
+}
+
+// The buckets one after the other in type order, each by load number, numbered from 1.
+QuestionList concatenateRenumbered(const QList<Question>& source, QuestionTypeBuckets& buckets,
+                                   bool sortNeeded) {
     qsizetype total = 0;
     for (auto& bucket : buckets) {
-        if (sortByNumber) {
-            std::stable_sort(bucket.begin(), bucket.end(), byNumber);
+        if (sortNeeded) {
+            sortByNumber(bucket, source);
         }
         total += static_cast<qsizetype>(bucket.size());
     }
-    QList<Question> ordered;
+    QList<int> ordered;
     ordered.reserve(total);
-    int number = 1;
     for (const auto& bucket : buckets) {
-        for (const Question* question : bucket) {
-            ordered.append(question->withNumber(number++));
-        }
+        ordered.append(QList<int>(bucket.begin(), bucket.end()));
     }
-    return ordered;
+    return QuestionList(source, std::move(ordered), QuestionList::Numbering::fromOne);
 }
 
 // Removes questions from the end of a bucket that is shuffled lazily: each removal first swaps
 // a uniformly chosen remaining element into the last place, which is Fisher–Yates run one step
 // at a time, so no more of the bucket is shuffled than the paper uses.
-const Question* takeFrom(std::vector<const Question*>& bucket, QSet<QString>& usedIds,
-                         std::mt19937_64& random) {
+std::optional<int> takeFrom(const QList<Question>& source, std::vector<int>& bucket,
+                            QSet<QString>& usedIds, std::mt19937_64& random) {
     while (!bucket.empty()) {
         std::uniform_int_distribution<size_t> pick(0, bucket.size() - 1);
         std::swap(bucket[pick(random)], bucket.back());
-        const Question* question = bucket.back();
+        const int position = bucket.back();
         bucket.pop_back();
-        if (!usedIds.contains(question->id())) {
-            usedIds.insert(question->id());
-            return question;
+        const QString& id = source.at(position).id();
+        if (!usedIds.contains(id)) {
+            usedIds.insert(id);
+            return position;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // The allowed scopes that hold questions, when they are few enough to test each wrong id's
@@ -131,10 +132,9 @@ bool mayBeInScopes(const QString& id, const std::vector<QString>& scopes) {
                        [scope](const QString& allowed) { return allowed == scope; });
 }
 
-// Wrong questions of the pool, by load number.
-std::vector<const Question*> wrongPool(const QuestionBank& bank, const QStringList& wrongIds,
-                                       TrainingSubject subject,
-                                       const QStringList& allowedScopeIds) {
+// Bank positions of the pool's wrong questions, by load number.
+std::vector<int> wrongPool(const QuestionBank& bank, const QStringList& wrongIds,
+                           TrainingSubject subject, const QStringList& allowedScopeIds) {
     const std::vector<char> allowed = bank.scopeMask(allowedScopeIds);
     if (!anyAllowed(allowed)) {
         return {};
@@ -157,66 +157,46 @@ std::vector<const Question*> wrongPool(const QuestionBank& bank, const QStringLi
     // Positions are unique per question even when the wrong ids repeat one.
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    std::vector<const Question*> pool;
-    pool.reserve(positions.size());
-    for (const int position : positions) {
-        pool.push_back(&bank.questions().at(position));
-    }
     if (!bank.numbersAscending()) {
-        std::stable_sort(pool.begin(), pool.end(), byNumber);
+        sortByNumber(positions, bank.questions());
     }
-    return pool;
+    return positions;
 }
 
 } // namespace
 
-QList<Question> _renumber(const QList<Question>& ordered) {
-    QList<Question> renumbered;
-    renumbered.reserve(ordered.size());
-    int number = 1;
-    for (const Question& question : ordered) {
-        renumbered.append(question.withNumber(number++));
-    }
-    return renumbered;
-}
-
 QList<Question> _sortSequential(const QList<Question>& questions) {
     QuestionTypeBuckets buckets = bucketsOf(questions);
-    return concatenateRenumbered(buckets, true);
+    return concatenateRenumbered(questions, buckets, true).toList();
 }
 
 std::mt19937_64 freshMockExamRandom() {
     return std::mt19937_64(QRandomGenerator::system()->generate64());
 }
 
-QList<Question> drawMockExamPaper(QuestionTypeBuckets buckets, std::mt19937_64& random) {
-    std::vector<const Question*> paper;
+QuestionList drawMockExamPaper(const QList<Question>& source, QuestionTypeBuckets buckets,
+                               std::mt19937_64& random) {
+    QList<int> paper;
     QSet<QString> usedIds;
     auto& singles = buckets[typeSlot(QuestionType::single)];
     for (const auto& [type, quota] : mockExamQuota) {
         auto& own = buckets[typeSlot(type)];
         for (int place = 0; place < quota; ++place) {
-            const Question* question = takeFrom(own, usedIds, random);
-            if (question == nullptr && type != QuestionType::single) {
-                question = takeFrom(singles, usedIds, random);
+            std::optional<int> position = takeFrom(source, own, usedIds, random);
+            if (!position && type != QuestionType::single) {
+                position = takeFrom(source, singles, usedIds, random);
             }
-            if (question == nullptr) {
+            if (!position) {
                 break;
             }
-            paper.push_back(question);
+            paper.append(*position);
         }
     }
-    for (size_t last = paper.size(); last > 1; --last) {
-        std::uniform_int_distribution<size_t> pick(0, last - 1);
+    for (qsizetype last = paper.size(); last > 1; --last) {
+        std::uniform_int_distribution<qsizetype> pick(0, last - 1);
         std::swap(paper[pick(random)], paper[last - 1]);
     }
-    QList<Question> numbered;
-    numbered.reserve(static_cast<qsizetype>(paper.size()));
-    int number = 1;
-    for (const Question* question : paper) {
-        numbered.append(question->withNumber(number++));
-    }
-    return numbered;
+    return QuestionList(source, std::move(paper), QuestionList::Numbering::fromOne);
 }
 
 QList<Question> _buildMockExamPaper(const QList<Question>& pool) {
@@ -224,7 +204,7 @@ QList<Question> _buildMockExamPaper(const QList<Question>& pool) {
         return {};
     }
     std::mt19937_64 random = freshMockExamRandom();
-    return drawMockExamPaper(bucketsOf(pool), random);
+    return drawMockExamPaper(pool, bucketsOf(pool), random).toList();
 }
 
 int mockExamPaperSize(int single, int multiple, int indefinite, int judge) {
@@ -234,14 +214,14 @@ int mockExamPaperSize(int single, int multiple, int indefinite, int judge) {
     return m + i + j + std::min(single, 40 + (20 - m) + (20 - i) + (20 - j));
 }
 
-QList<Question> sequentialQuestions(const QuestionBank& bank, TrainingSubject subject,
-                                    const QStringList& allowedScopeIds) {
+QuestionList sequentialQuestions(const QuestionBank& bank, TrainingSubject subject,
+                                 const QStringList& allowedScopeIds) {
     const std::vector<char> allowed = bank.scopeMask(allowedScopeIds);
     if (!anyAllowed(allowed)) {
         return {};
     }
     QuestionTypeBuckets buckets = poolBuckets(bank, subject, allowed);
-    return concatenateRenumbered(buckets, !bank.numbersAscending());
+    return concatenateRenumbered(bank.questions(), buckets, !bank.numbersAscending());
 }
 
 int sequentialCount(const QuestionBank& bank, TrainingSubject subject,
@@ -251,14 +231,14 @@ int sequentialCount(const QuestionBank& bank, TrainingSubject subject,
     return counts[0] + counts[1] + counts[2] + counts[3];
 }
 
-QList<Question> mockExamPaper(const QuestionBank& bank, TrainingSubject subject,
-                              const QStringList& allowedScopeIds) {
+QuestionList mockExamPaper(const QuestionBank& bank, TrainingSubject subject,
+                           const QStringList& allowedScopeIds) {
     const std::vector<char> allowed = bank.scopeMask(allowedScopeIds);
     if (!anyAllowed(allowed)) {
         return {};
     }
     std::mt19937_64 random = freshMockExamRandom();
-    return drawMockExamPaper(poolBuckets(bank, subject, allowed), random);
+    return drawMockExamPaper(bank.questions(), poolBuckets(bank, subject, allowed), random);
 }
 
 int mockExamCount(const QuestionBank& bank, TrainingSubject subject,
@@ -273,15 +253,11 @@ int mockExamCount(const QuestionBank& bank, TrainingSubject subject,
         counts[typeSlot(QuestionType::indefinite)], counts[typeSlot(QuestionType::judge)]);
 }
 
-QList<Question> wrongQuestionList(const QuestionBank& bank, const QStringList& wrongIds,
-                                  TrainingSubject subject, const QStringList& allowedScopeIds) {
-    const std::vector<const Question*> pool = wrongPool(bank, wrongIds, subject, allowedScopeIds);
-    QList<Question> wrong;
-    wrong.reserve(static_cast<qsizetype>(pool.size()));
-    for (const Question* question : pool) {
-        wrong.append(*question);
-    }
-    return wrong;
+QuestionList wrongQuestionList(const QuestionBank& bank, const QStringList& wrongIds,
+                               TrainingSubject subject, const QStringList& allowedScopeIds) {
+    const std::vector<int> pool = wrongPool(bank, wrongIds, subject, allowedScopeIds);
+    return QuestionList(bank.questions(), QList<int>(pool.begin(), pool.end()),
+                        QuestionList::Numbering::asPicked);
 }
 
 int wrongQuestionCount(const QuestionBank& bank, const QStringList& wrongIds,

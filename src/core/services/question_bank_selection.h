@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/question_list.h"
 #include "models/question_models.h"
 #include "services/question_bank.h"
 
@@ -40,11 +41,8 @@ inline constexpr std::array<std::pair<QuestionType, int>, 4> mockExamQuota = {{
     {QuestionType::judge, 20},
 }};
 
-// Questions grouped by type, indexed by the type's declaration order.
-using QuestionTypeBuckets = std::array<std::vector<const Question*>, 4>;
-
-// Copies of `ordered` numbered 1, 2, 3 and so on; every other field is shared.
-QList<Question> _renumber(const QList<Question>& ordered);
+// Positions of questions in a list, grouped by type and indexed by the type's declaration order.
+using QuestionTypeBuckets = std::array<std::vector<int>, 4>;
 
 // Grouped by type in declaration order, each group by load number, renumbered from 1.
 QList<Question> _sortSequential(const QList<Question>& questions);
@@ -52,9 +50,11 @@ QList<Question> _sortSequential(const QList<Question>& questions);
 // A freshly drawn mock paper from a sequential list (see drawMockExamPaper).
 QList<Question> _buildMockExamPaper(const QList<Question>& pool);
 
-// Fills the quota type by type from shuffled buckets (single-choice questions stand in for
-// missing ones, a question id is used once), shuffles the paper and numbers it from 1.
-QList<Question> drawMockExamPaper(QuestionTypeBuckets buckets, std::mt19937_64& random);
+// Fills the quota type by type from shuffled buckets of positions in `source` (single-choice
+// questions stand in for missing ones, a question id is used once), shuffles the paper and
+// numbers it from 1.
+QuestionList drawMockExamPaper(const QList<Question>& source, QuestionTypeBuckets buckets,
+                               std::mt19937_64& random);
 
 // A generator seeded afresh from the system's entropy source, one per paper.
 std::mt19937_64 freshMockExamRandom();
@@ -65,23 +65,24 @@ std::mt19937_64 freshMockExamRandom();
 int mockExamPaperSize(int single, int multiple, int indefinite, int judge);
 
 // The operations below consider only the bank questions whose scope is among
-// `allowedScopeIds` (the selection, or the selected leaves of a subfield).
+// `allowedScopeIds` (the selection, or the selected leaves of a subfield). Lists refer to the
+// bank's questions instead of copying them.
 
-QList<Question> sequentialQuestions(const QuestionBank& bank, TrainingSubject subject,
-                                    const QStringList& allowedScopeIds);
+QuestionList sequentialQuestions(const QuestionBank& bank, TrainingSubject subject,
+                                 const QStringList& allowedScopeIds);
 int sequentialCount(const QuestionBank& bank, TrainingSubject subject,
                     const QStringList& allowedScopeIds);
 
-QList<Question> mockExamPaper(const QuestionBank& bank, TrainingSubject subject,
-                              const QStringList& allowedScopeIds);
+QuestionList mockExamPaper(const QuestionBank& bank, TrainingSubject subject,
+                           const QStringList& allowedScopeIds);
 // The size of the paper mockExamPaper would draw; computed from the pool's type counts when its
 // ids are distinct, otherwise by drawing a paper.
 int mockExamCount(const QuestionBank& bank, TrainingSubject subject,
                   const QStringList& allowedScopeIds);
 
 // Wrong questions by load number, keeping their load numbers.
-QList<Question> wrongQuestionList(const QuestionBank& bank, const QStringList& wrongIds,
-                                  TrainingSubject subject, const QStringList& allowedScopeIds);
+QuestionList wrongQuestionList(const QuestionBank& bank, const QStringList& wrongIds,
+                               TrainingSubject subject, const QStringList& allowedScopeIds);
 int wrongQuestionCount(const QuestionBank& bank, const QStringList& wrongIds,
                        TrainingSubject subject, const QStringList& allowedScopeIds);
 

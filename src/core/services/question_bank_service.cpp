@@ -191,33 +191,33 @@ QStringList QuestionBankService::_allowedScopeIds(const ExamScopeNode& subfield)
     return selectedLeafIdsUnderSubfield(subfield, _selectedScopeIds());
 }
 
-QList<Question> QuestionBankService::questionsForSubject(TrainingSubject subject) const {
+QuestionList QuestionBankService::questionsForSubject(TrainingSubject subject) const {
     return sequentialQuestions(_bank, subject, _selectedScopeIds());
 }
 
-QList<Question> QuestionBankService::questionsForSubfield(TrainingSubject subject,
-                                                          const ExamScopeNode& subfield) const {
+QuestionList QuestionBankService::questionsForSubfield(TrainingSubject subject,
+                                                       const ExamScopeNode& subfield) const {
     return sequentialQuestions(_bank, subject, _allowedScopeIds(subfield));
 }
 
-QList<Question> QuestionBankService::mockExamQuestions(TrainingSubject subject) const {
+QuestionList QuestionBankService::mockExamQuestions(TrainingSubject subject) const {
     return mockExamPaper(_bank, subject, _selectedScopeIds());
 }
 
-QList<Question>
+QuestionList
 QuestionBankService::mockExamQuestionsForSubfield(TrainingSubject subject,
                                                   const ExamScopeNode& subfield) const {
     return mockExamPaper(_bank, subject, _allowedScopeIds(subfield));
 }
 
-QList<Question> QuestionBankService::wrongQuestions(const QStringList& wrongIds,
-                                                    TrainingSubject subject) const {
+QuestionList QuestionBankService::wrongQuestions(const QStringList& wrongIds,
+                                                 TrainingSubject subject) const {
     return wrongQuestionList(_bank, wrongIds, subject, _selectedScopeIds());
 }
 
-QList<Question>
-QuestionBankService::wrongQuestionsForSubfield(const QStringList& wrongIds, TrainingSubject subject,
-                                               const ExamScopeNode& subfield) const {
+QuestionList QuestionBankService::wrongQuestionsForSubfield(const QStringList& wrongIds,
+                                                            TrainingSubject subject,
+                                                            const ExamScopeNode& subfield) const {
     return wrongQuestionList(_bank, wrongIds, subject, _allowedScopeIds(subfield));
 }
 

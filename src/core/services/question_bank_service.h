@@ -50,15 +50,14 @@ public:
 
     // Lists, papers, counts and statistics over the questions of the selected scopes. Each call
     // reads the bank and the selection as they are now and returns new lists.
-    QList<Question> questionsForSubject(TrainingSubject subject) const;
-    QList<Question> questionsForSubfield(TrainingSubject subject,
-                                         const ExamScopeNode& subfield) const;
-    QList<Question> mockExamQuestions(TrainingSubject subject) const;
-    QList<Question> mockExamQuestionsForSubfield(TrainingSubject subject,
-                                                 const ExamScopeNode& subfield) const;
-    QList<Question> wrongQuestions(const QStringList& wrongIds, TrainingSubject subject) const;
-    QList<Question> wrongQuestionsForSubfield(const QStringList& wrongIds, TrainingSubject subject,
+    QuestionList questionsForSubject(TrainingSubject subject) const;
+    QuestionList questionsForSubfield(TrainingSubject subject, const ExamScopeNode& subfield) const;
+    QuestionList mockExamQuestions(TrainingSubject subject) const;
+    QuestionList mockExamQuestionsForSubfield(TrainingSubject subject,
                                               const ExamScopeNode& subfield) const;
+    QuestionList wrongQuestions(const QStringList& wrongIds, TrainingSubject subject) const;
+    QuestionList wrongQuestionsForSubfield(const QStringList& wrongIds, TrainingSubject subject,
+                                           const ExamScopeNode& subfield) const;
     int questionCountForSubfield(TrainingSubject subject, const ExamScopeNode& subfield) const;
     int mockCountForSubfield(TrainingSubject subject, const ExamScopeNode& subfield) const;
     int wrongCountForSubfield(const QStringList& wrongIds, TrainingSubject subject,
