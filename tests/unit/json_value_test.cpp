@@ -57,6 +57,24 @@ TEST(JsonValue, TextForm) {
     }
 }
 
+TEST(JsonValue, StringsDecodeLikeFromUtf8IntoExactlySizedBuffers) {
+    const std::string cases[] = {
+        "",
+        "ascii only",
+        "鉴定意见书应当载明鉴定人的签名",
+        "\xEF\xBB\xBF甲",            // fromUtf8 drops a leading byte order mark
+        "emoji \xF0\x9F\x98\x80 乙", // a character outside the BMP takes two units
+        "bad \xC3\x28 \xFF\xE4\xB8", // invalid and truncated sequences become U+FFFD
+        std::string(5000, 'x') + "丙",
+    };
+    for (const std::string& utf8 : cases) {
+        const QString text = veyra::jsonStringToQString(utf8);
+        EXPECT_EQ(text, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
+            << utf8;
+        EXPECT_LE(text.capacity(), text.size() + 8) << utf8;
+    }
+}
+
 TEST(JsonValue, LenientInteger) {
     const struct {
         const char* json;

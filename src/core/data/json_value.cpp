@@ -2,6 +2,7 @@
 
 #include "data/ecma_text.h"
 
+#include <QStringDecoder>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -167,7 +168,15 @@ const Json* firstPresentMember(const Json& object, std::initializer_list<std::st
 }
 
 QString jsonStringToQString(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // QString::fromUtf8 keeps a buffer of one unit per byte, three times what Chinese text
+    // needs, and questions keep their texts for the life of the bank. Decoding into scratch
+    // space and copying gives a string of exactly its size with fromUtf8's very result.
+    thread_local std::vector<QChar> scratch;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    scratch.resize(static_cast<size_t>(decoder.requiredSpace(bytes.size())));
+    const QChar* end = decoder.appendToBuffer(scratch.data(), bytes);
+    return QString(scratch.data(), end - scratch.data());
 }
 
 QString jsonTextForm(const Json& value) {

@@ -23,7 +23,8 @@ const Json* firstPresentMember(const Json& object, std::initializer_list<std::st
 // true and false; null as "null"; arrays and objects as compact JSON.
 QString jsonTextForm(const Json& value);
 
-// UTF-8 bytes as held by nlohmann, as a QString.
+// UTF-8 bytes as held by nlohmann, as a QString exactly as QString::fromUtf8 reads them, in a
+// buffer of exactly the string's size.
 QString jsonStringToQString(const std::string& utf8);
 
 // Lenient integer: an integer unchanged, a real truncated toward zero, any other value read as
