@@ -33,6 +33,18 @@ void addItem(PartitionedScopeQuestions& partition, QSet<QString>& seenRawIds, co
         .push_back(element);
 }
 
+// Appends the questions whose parsed-level key is not in `seen`, and records their keys.
+void appendUnseen(QList<Question>& kept, const QList<Question>& questions, QSet<QString>& seen) {
+    for (const Question& question : questions) {
+        const QString key = questionDedupeKeyFromQuestion(question);
+        if (seen.contains(key)) {
+            continue;
+        }
+        seen.insert(key);
+        kept.append(question);
+    }
+}
+
 TrainingSubject ownSubjectOr(const Json& element, TrainingSubject fallback) {
     return inferQuestionSubject(element).value_or(fallback);
 }
@@ -165,14 +177,7 @@ QList<Question> _dedupeParsedQuestions(const QList<Question>& questions) {
     kept.reserve(questions.size());
     QSet<QString> seen;
     seen.reserve(questions.size());
-    for (const Question& question : questions) {
-        const QString key = questionDedupeKeyFromQuestion(question);
-        if (seen.contains(key)) {
-            continue;
-        }
-        seen.insert(key);
-        kept.append(question);
-    }
+    appendUnseen(kept, questions, seen);
     return kept;
 }
 
@@ -234,8 +239,10 @@ void QuestionBankReload::addScopeResponse(const QString& scopeId, const QString&
     const QList<Question> parsedLegal =
         _parseRawQuestions(legal, scopeId, _nextNumber, TrainingSubject::legal);
     _nextNumber += static_cast<int>(parsedLegal.size());
-    _collected.append(parsedProfessional);
-    _collected.append(parsedLegal);
+    // Keeping the first of each parsed-level key scope by scope gives what one pass over the
+    // whole bank at the end would, and leaves less to do after the last response.
+    appendUnseen(_collected, parsedProfessional, _parsedKeys);
+    appendUnseen(_collected, parsedLegal, _parsedKeys);
 
     _appendScopeLoadStatus(
         _notes, _errors, title,
@@ -250,7 +257,7 @@ void QuestionBankReload::addScopeFailure(const QString& title, const QString& me
 
 QuestionBankReloadResult QuestionBankReload::finish(const QStringList& scopeIds) const {
     QuestionBankReloadResult result;
-    result.questions = _dedupeParsedQuestions(_collected);
+    result.questions = _collected;
     if (!result.questions.isEmpty()) {
         result.loadedScopeIds = scopeIds;
         result.loadedScopeIds.removeDuplicates();

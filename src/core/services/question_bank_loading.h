@@ -75,7 +75,8 @@ struct QuestionBankReloadResult {
 };
 
 // The per-scope part of a reload, shared by the service (which fetches) and by tools (which read
-// responses from files): one instance per reload, fed scope by scope in selection order.
+// responses from files): one instance per reload, fed scope by scope in selection order, by one
+// thread at a time.
 class QuestionBankReload {
 public:
     // The scope's integer id; when the id is not an integer, the error line is added instead.
@@ -92,7 +93,8 @@ public:
     QuestionBankReloadResult finish(const QStringList& scopeIds) const;
 
 private:
-    QList<Question> _collected;
+    QList<Question> _collected; // without repeated parsed-level keys
+    QSet<QString> _parsedKeys;
     QStringList _errors;
     QStringList _notes;
     QSet<QString> _keys;

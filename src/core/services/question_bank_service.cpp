@@ -9,14 +9,24 @@
 #include "services/exam_scope_catalog.h"
 #include "services/question_bank_by_scope_api.h"
 #include "services/question_bank_loading.h"
+#include "utils/background_job.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QSet>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <qcoro/qcorofuture.h>
 
 namespace veyra {
 
 namespace {
+
+// What the last background job of a reload hands back.
+struct LoadedBank {
+    std::optional<QuestionBankReloadResult> result;
+    QuestionBank bank;
+};
 
 QString failureDescription(const std::exception& failure) {
     const QString description = QString::fromUtf8(failure.what());
@@ -67,44 +77,69 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
     _loadMessage.reset();
     notifyListenersNextFrame();
 
-    std::optional<QuestionBankReloadResult> result;
+    // Sorting, filtering and parsing one scope's response runs in the background while the next
+    // scope is fetched, and the bank is indexed there too, so a large bank neither freezes the
+    // window nor waits for the network twice. The steps still take effect one scope after the
+    // other in selection order; the jobs share the reload state, which outlives the service.
+    const auto reload = std::make_shared<QuestionBankReload>();
+    const auto loaded = std::make_shared<LoadedBank>();
     std::optional<QString> failure;
     try {
-        QuestionBankReload reload;
+        QFuture<void> previous = QtFuture::makeReadyFuture();
+        // The response the running job reads. The job lets go of it when it ends, so it is
+        // normally freed here: freeing on the thread that allocated it keeps the job out of the
+        // allocator arena that the next response is being parsed into.
+        std::shared_ptr<const Json> inJob;
         for (const QString& scopeId : scopeIds) {
             const QString title = findExamScopeTitle(scopeId).value_or(scopeId);
-            const std::optional<qint64> number = reload.scopeNumber(scopeId, title);
-            if (!number) {
-                continue;
-            }
             std::optional<Json> response;
             std::optional<QString> requestFailure;
-            try {
-                response = co_await fetchQuestionBankByScope(credentials->username,
-                                                             credentials->password, *number, title);
-            } catch (const ByScopeApiException& refused) {
-                requestFailure = refused.message();
+            if (const std::optional<qint64> number = parseIntText(scopeId)) {
+                try {
+                    response = co_await fetchQuestionBankByScope(
+                        credentials->username, credentials->password, *number, title);
+                } catch (const ByScopeApiException& refused) {
+                    requestFailure = refused.message();
+                }
             }
+            co_await previous;
+            inJob.reset();
             if (!self) {
                 co_return std::nullopt;
             }
+            if (!reload->scopeNumber(scopeId, title)) {
+                continue;
+            }
             if (response) {
-                reload.addScopeResponse(scopeId, title, *response);
+                inJob = std::make_shared<const Json>(std::move(*response));
+                previous = runInBackground([reload, scopeId, title, document = inJob] {
+                    reload->addScopeResponse(scopeId, title, *document);
+                });
             } else {
-                reload.addScopeFailure(title, *requestFailure);
+                reload->addScopeFailure(title, *requestFailure);
             }
         }
-        result = reload.finish(scopeIds);
+        co_await previous;
+        inJob.reset();
+        if (self) {
+            // Awaited as a named future: GCC 12 may destroy a temporary of a co_await
+            // expression twice.
+            const QFuture<void> finishing = runInBackground([reload, loaded, scopeIds] {
+                loaded->result = reload->finish(scopeIds);
+                loaded->bank = QuestionBank(std::move(loaded->result->questions));
+            });
+            co_await finishing;
+        }
     } catch (const std::exception& unexpected) {
         failure = failureDescription(unexpected);
     }
     if (!self) {
         co_return std::nullopt;
     }
-    if (result) {
-        _bank = QuestionBank(std::move(result->questions));
-        _loadedScopeIds = std::move(result->loadedScopeIds);
-        _loadMessage = std::move(result->loadMessage);
+    if (loaded->result) {
+        _bank = std::move(loaded->bank);
+        _loadedScopeIds = std::move(loaded->result->loadedScopeIds);
+        _loadMessage = std::move(loaded->result->loadMessage);
     } else {
         _loadMessage = failure;
     }

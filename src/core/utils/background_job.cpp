@@ -1,0 +1,27 @@
+#include "utils/background_job.h"
+
+#include <QPromise>
+#include <QThreadPool>
+#include <exception>
+#include <memory>
+
+namespace veyra {
+
+QFuture<void> runInBackground(std::function<void()> job) {
+    // The pool takes copyable jobs; the promise is shared by the one copy that runs.
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, job = std::move(job)]() mutable {
+        try {
+            job();
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        job = nullptr;
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace veyra
