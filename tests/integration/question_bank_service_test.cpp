@@ -2,6 +2,7 @@
 #include "services/auth_service.h"
 #include "services/exam_scope_catalog.h"
 #include "services/question_bank_service.h"
+#include "support/question_ids.h"
 #include "support/stand_in_server.h"
 #include "support/test_app_context.h"
 
@@ -55,18 +56,6 @@ Json scopePayload(int firstId, int professional, int legal) {
     }
     return {{"professional_questions", professionalList}, {"legal_knowledge_questions", legalList}};
 }
-
-// Works on a QList<Question> and on a QuestionList.
-template <typename Questions>
-std::vector<std::pair<QString, int>> idsAndNumbers(const Questions& questions) {
-    std::vector<std::pair<QString, int>> result;
-    for (const Question& question : questions) {
-        result.emplace_back(question.id(), question.number());
-    }
-    return result;
-}
-
-using IdNumbers = std::vector<std::pair<QString, int>>;
 
 // Runs the event loop until `done` holds; fails after `limit`.
 template <class Predicate>

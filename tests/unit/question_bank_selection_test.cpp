@@ -1,4 +1,5 @@
 #include "services/question_bank_selection.h"
+#include "support/question_ids.h"
 
 #include <QSet>
 #include <cmath>
@@ -24,16 +25,6 @@ Question question(const QString& scope, int number, QuestionType type,
                     QStringLiteral("暂无解析"), 1, 0, 0, 0, 0);
 }
 
-// The helpers below work on a QList<Question> and on a QuestionList.
-template <typename Questions>
-std::vector<std::pair<QString, int>> idsAndNumbers(const Questions& questions) {
-    std::vector<std::pair<QString, int>> result;
-    for (const Question& q : questions) {
-        result.emplace_back(q.id(), q.number());
-    }
-    return result;
-}
-
 template <typename Questions> std::array<int, 4> typeCounts(const Questions& questions) {
     std::array<int, 4> counts{};
     for (const Question& q : questions) {
@@ -41,8 +32,6 @@ template <typename Questions> std::array<int, 4> typeCounts(const Questions& que
     }
     return counts;
 }
-
-using IdNumbers = std::vector<std::pair<QString, int>>;
 
 // Scope 16: professional and legal questions; scope 17: professional; scope 18: nothing.
 QuestionBank sampleBank() {

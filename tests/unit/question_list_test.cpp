@@ -1,4 +1,5 @@
 #include "models/question_list.h"
+#include "support/question_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ Question question(int number) {
                     number, QStringLiteral("题 ") + id, {QStringLiteral("A. 是")},
                     {QStringLiteral("A. 是")}, QStringLiteral("暂无解析"), 1, 0, 0, 0, 0);
 }
-
-std::vector<std::pair<QString, int>> idsAndNumbers(const QuestionList& list) {
-    std::vector<std::pair<QString, int>> result;
-    for (const Question& q : list) {
-        result.emplace_back(q.id(), q.number());
-    }
-    return result;
-}
-
-using IdNumbers = std::vector<std::pair<QString, int>>;
 
 const QList<Question> source = {question(10), question(20), question(30), question(40)};
 
