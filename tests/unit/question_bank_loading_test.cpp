@@ -1,5 +1,6 @@
 #include "data/question_from_json.h"
 #include "services/question_bank_loading.h"
+#include "support/question_ids.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -326,4 +327,39 @@ TEST(QuestionBankReloadSteps, AnEmptyBankLeavesNoLoadedScopesAndExplainsWhy) {
     QuestionBankReload nothing;
     EXPECT_EQ(nothing.finish({}).loadMessage,
               QStringLiteral("未获取到题目，请确认已选择执业范围（如 id=16 人体损伤程度鉴定）"));
+}
+
+TEST(QuestionBankReloadSteps, FilteringAheadOfParsingGivesTheSameBank) {
+    Json unanswered = raw(3);
+    unanswered.erase("correct_answer");
+    const std::vector<std::pair<QString, Json>> scopes = {
+        {"16",
+         {{"professional_questions",
+           Json::array({raw(1), raw(2, "共用题干"), raw(nullptr, "无编号"), unanswered})}}},
+        {"17", {{"professional_questions", Json::array({raw(1), raw(nullptr, "无编号"), raw(4)})}}},
+        {"18", {{"professional_questions", Json::array({raw(5), raw(nullptr, "另一道")})}}},
+    };
+    const QStringList ids = {"16", "17", "18"};
+
+    QuestionBankReload inTurn;
+    for (const auto& [scopeId, response] : scopes) {
+        inTurn.addScopeResponse(scopeId, "题库" + scopeId, response);
+    }
+    // The service filters a scope while the scope before it is still being parsed.
+    QuestionBankReload ahead;
+    std::vector<FilteredScopeQuestions> filtered;
+    filtered.push_back(ahead.filterScopeResponse(scopes[0].second));
+    filtered.push_back(ahead.filterScopeResponse(scopes[1].second));
+    ahead.addFilteredScope("16", "题库16", filtered[0]);
+    filtered.push_back(ahead.filterScopeResponse(scopes[2].second));
+    ahead.addFilteredScope("17", "题库17", filtered[1]);
+    ahead.addFilteredScope("18", "题库18", filtered[2]);
+
+    const QuestionBankReloadResult expected = inTurn.finish(ids);
+    const QuestionBankReloadResult result = ahead.finish(ids);
+    EXPECT_EQ(questionIds(expected.questions),
+              (Ids{"16_1", "16_2", "16_n3", "17_4", "18_5", "18_n6"}));
+    EXPECT_EQ(idsAndNumbers(result.questions), idsAndNumbers(expected.questions));
+    EXPECT_EQ(result.loadMessage, QStringLiteral("题库16：已解析 3 / 4 题，部分题目格式不兼容"));
+    EXPECT_EQ(result.loadMessage, expected.loadMessage);
 }

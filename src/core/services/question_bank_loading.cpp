@@ -226,18 +226,28 @@ std::optional<qint64> QuestionBankReload::scopeNumber(const QString& scopeId,
 
 void QuestionBankReload::addScopeResponse(const QString& scopeId, const QString& title,
                                           const Json& response) {
+    addFilteredScope(scopeId, title, filterScopeResponse(response));
+}
+
+FilteredScopeQuestions QuestionBankReload::filterScopeResponse(const Json& response) {
     const PartitionedScopeQuestions partition =
         _partitionQuestionsBySubject(_extractQuestionsFromScopeResponse(response));
-    const RawQuestionList professional =
+    FilteredScopeQuestions filtered;
+    filtered.rawCount =
+        static_cast<qsizetype>(partition.professional.size() + partition.legal.size());
+    filtered.professional =
         _filterRawGlobally(partition.professional, TrainingSubject::professional, _keys);
-    const RawQuestionList legal =
-        _filterRawGlobally(partition.legal, TrainingSubject::legal, _keys);
+    filtered.legal = _filterRawGlobally(partition.legal, TrainingSubject::legal, _keys);
+    return filtered;
+}
 
-    const QList<Question> parsedProfessional =
-        _parseRawQuestions(professional, scopeId, _nextNumber, TrainingSubject::professional);
+void QuestionBankReload::addFilteredScope(const QString& scopeId, const QString& title,
+                                          const FilteredScopeQuestions& filtered) {
+    const QList<Question> parsedProfessional = _parseRawQuestions(
+        filtered.professional, scopeId, _nextNumber, TrainingSubject::professional);
     _nextNumber += static_cast<int>(parsedProfessional.size());
     const QList<Question> parsedLegal =
-        _parseRawQuestions(legal, scopeId, _nextNumber, TrainingSubject::legal);
+        _parseRawQuestions(filtered.legal, scopeId, _nextNumber, TrainingSubject::legal);
     _nextNumber += static_cast<int>(parsedLegal.size());
     // Keeping the first of each parsed-level key scope by scope gives what one pass over the
     // whole bank at the end would, and leaves less to do after the last response.
@@ -245,9 +255,8 @@ void QuestionBankReload::addScopeResponse(const QString& scopeId, const QString&
     appendUnseen(_collected, parsedLegal, _parsedKeys);
 
     _appendScopeLoadStatus(
-        _notes, _errors, title,
-        static_cast<qsizetype>(partition.professional.size() + partition.legal.size()),
-        static_cast<qsizetype>(professional.size() + legal.size()),
+        _notes, _errors, title, filtered.rawCount,
+        static_cast<qsizetype>(filtered.professional.size() + filtered.legal.size()),
         parsedProfessional.size() + parsedLegal.size());
 }
 

@@ -74,9 +74,18 @@ struct QuestionBankReloadResult {
     std::optional<QString> loadMessage;
 };
 
+// One scope's sorted raw questions that no earlier scope of the reload delivered, with their
+// number before filtering.
+struct FilteredScopeQuestions {
+    RawQuestionList professional;
+    RawQuestionList legal;
+    qsizetype rawCount = 0;
+};
+
 // The per-scope part of a reload, shared by the service (which fetches) and by tools (which read
-// responses from files): one instance per reload, fed scope by scope in selection order, by one
-// thread at a time.
+// responses from files): one instance per reload, fed scope by scope in selection order.
+// filterScopeResponse uses only the reload's raw-level key set and the other operations only the
+// rest, so the two groups may run on two threads, each group on one thread at a time.
 class QuestionBankReload {
 public:
     // The scope's integer id; when the id is not an integer, the error line is added instead.
@@ -85,6 +94,12 @@ public:
     // Extracts, sorts, filters and parses one scope's response and adds its status line. Throws
     // only on unexpected failures of the data or of normalisation.
     void addScopeResponse(const QString& scopeId, const QString& title, const Json& response);
+
+    // addScopeResponse in two steps: extracting, sorting and filtering against the scopes before,
+    // then parsing and the status line. The response must outlive the second step.
+    FilteredScopeQuestions filterScopeResponse(const Json& response);
+    void addFilteredScope(const QString& scopeId, const QString& title,
+                          const FilteredScopeQuestions& filtered);
 
     // A by-scope request that failed with `message`.
     void addScopeFailure(const QString& title, const QString& message);

@@ -92,15 +92,24 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
         std::shared_ptr<const Json> inJob;
         for (const QString& scopeId : scopeIds) {
             const QString title = findExamScopeTitle(scopeId).value_or(scopeId);
-            std::optional<Json> response;
+            std::optional<Json> fetched;
             std::optional<QString> requestFailure;
             if (const std::optional<qint64> number = parseIntText(scopeId)) {
                 try {
-                    response = co_await fetchQuestionBankByScope(
+                    fetched = co_await fetchQuestionBankByScope(
                         credentials->username, credentials->password, *number, title);
                 } catch (const ByScopeApiException& refused) {
                     requestFailure = refused.message();
                 }
+            }
+            const std::shared_ptr<const Json> response =
+                fetched ? std::make_shared<const Json>(std::move(*fetched)) : nullptr;
+            fetched.reset();
+            // Filtering needs only the scopes before, so it runs here while the previous scope
+            // is still being parsed.
+            std::optional<FilteredScopeQuestions> filtered;
+            if (response && self) {
+                filtered = reload->filterScopeResponse(*response);
             }
             co_await previous;
             inJob.reset();
@@ -111,10 +120,11 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
                 continue;
             }
             if (response) {
-                inJob = std::make_shared<const Json>(std::move(*response));
-                previous = runInBackground([reload, scopeId, title, document = inJob] {
-                    reload->addScopeResponse(scopeId, title, *document);
-                });
+                inJob = response;
+                previous = runInBackground(
+                    [reload, scopeId, title, document = inJob, lists = std::move(*filtered)] {
+                        reload->addFilteredScope(scopeId, title, lists);
+                    });
             } else {
                 reload->addScopeFailure(title, *requestFailure);
             }
