@@ -74,7 +74,8 @@ TEST(QuestionModels, RenumberedCopySharesEverythingButTheNumber) {
     EXPECT_EQ(copy.number(), 1);
     EXPECT_EQ(original.number(), 4);
     EXPECT_EQ(copy.id(), original.id());
-    EXPECT_EQ(copy.stem().constData(), original.stem().constData()) << "text is shared";
+    EXPECT_EQ(&copy.id(), &original.id()) << "fields are shared";
+    EXPECT_EQ(copy.stem(), original.stem());
     EXPECT_FALSE(copy == original);
     EXPECT_TRUE(copy.withNumber(4) == original);
     EXPECT_TRUE(sampleQuestion() == sampleQuestion()) << "equal fields, separate data";
@@ -99,8 +100,44 @@ TEST(QuestionModels, EqualityComparesEveryField) {
                  QStringLiteral("16"), 4, QStringLiteral("题干"),
                  {QStringLiteral("A. 甲"), QStringLiteral("B. 乙")}, {QStringLiteral("B. 乙")},
                  QStringLiteral("暂无解析"), 3, 5, 0.4, 100, 0.5),
+        // The same characters split differently between the texts.
+        Question(QStringLiteral("16_77"), TrainingSubject::legal, QuestionType::multiple,
+                 QStringLiteral("16"), 4, QStringLiteral("题干"), {QStringLiteral("A. 甲B. 乙")},
+                 {QStringLiteral("B. 乙")}, QStringLiteral("暂无解析"), 3, 5, 0.4, 100, 0.75),
+        Question(QStringLiteral("16_77"), TrainingSubject::legal, QuestionType::multiple,
+                 QStringLiteral("16"), 4, QStringLiteral("题干A. 甲"), {QStringLiteral("B. 乙")},
+                 {QStringLiteral("B. 乙")}, QStringLiteral("暂无解析"), 3, 5, 0.4, 100, 0.75),
     };
     for (const Question& other : differing) {
         EXPECT_FALSE(base == other) << other.id().toStdString();
+    }
+}
+
+TEST(QuestionModels, KeepsEveryTextWhateverItsLengthOrCount) {
+    QStringList many;
+    for (int k = 0; k < 30; ++k) {
+        many.append(k % 3 == 0 ? QString() : QStringLiteral("选项 %1").arg(k));
+    }
+    const struct {
+        QString stem;
+        QStringList options;
+        QStringList correct;
+        QString explanation;
+    } cases[] = {
+        {QString(), {QString()}, {QString()}, QString()},
+        {QStringLiteral("题干"),
+         many,
+         {many.at(29), QStringLiteral("不在选项中")},
+         QString(5000, u'解')},
+        {QStringLiteral("题干"), {QStringLiteral("A. √"), QStringLiteral("B. ×")}, {}, QString()},
+    };
+    for (const auto& c : cases) {
+        const Question q(QStringLiteral("16_1"), TrainingSubject::professional,
+                         QuestionType::single, QStringLiteral("16"), 1, c.stem, c.options,
+                         c.correct, c.explanation, 1, 0, 0, 0, 0);
+        EXPECT_EQ(q.stem(), c.stem);
+        EXPECT_EQ(q.options(), c.options);
+        EXPECT_EQ(q.correctOptions(), c.correct);
+        EXPECT_EQ(q.explanation(), c.explanation);
     }
 }

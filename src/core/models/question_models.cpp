@@ -1,5 +1,7 @@
 #include "models/question_models.h"
 
+#include <initializer_list>
+
 namespace veyra {
 
 QString questionTypeName(QuestionType type) {
@@ -63,15 +65,81 @@ std::optional<TrainingSubject> trainingSubjectFromName(const QString& name) {
     return std::nullopt;
 }
 
+namespace {
+
+// The texts of a question in one buffer of exactly their size, and where each ends.
+void packTexts(QString& texts, QVarLengthArray<qint32, 8>& ends,
+               std::initializer_list<const QString*> singles,
+               std::initializer_list<const QStringList*> lists) {
+    qsizetype size = 0;
+    for (const QString* text : singles) {
+        size += text->size();
+    }
+    for (const QStringList* list : lists) {
+        for (const QString& text : *list) {
+            size += text.size();
+        }
+    }
+    texts.reserve(size);
+    const auto append = [&texts, &ends](const QString& text) {
+        texts.append(text);
+        ends.append(static_cast<qint32>(texts.size()));
+    };
+    for (const QString* text : singles) {
+        append(*text);
+    }
+    for (const QStringList* list : lists) {
+        for (const QString& text : *list) {
+            append(text);
+        }
+    }
+}
+
+} // namespace
+
 Question::Question(QString id, TrainingSubject subject, QuestionType type, QString scopeId,
                    int number, QString stem, QStringList options, QStringList correctOptions,
                    QString explanation, qint64 difficulty, qint64 personalAttempts,
                    double personalCorrectRate, qint64 globalAttempts, double globalCorrectRate)
-    : _data(std::make_shared<const Data>(
-          Data{std::move(id), subject, type, std::move(scopeId), std::move(stem),
-               std::move(options), std::move(correctOptions), std::move(explanation), difficulty,
-               personalAttempts, personalCorrectRate, globalAttempts, globalCorrectRate})),
-      _number(number) {}
+    : _number(number) {
+    auto data = std::make_shared<Data>(Data{std::move(id),
+                                            subject,
+                                            type,
+                                            std::move(scopeId),
+                                            {},
+                                            {},
+                                            static_cast<qint32>(options.size()),
+                                            difficulty,
+                                            personalAttempts,
+                                            personalCorrectRate,
+                                            globalAttempts,
+                                            globalCorrectRate});
+    packTexts(data->texts, data->segmentEnds, {&stem, &explanation}, {&options, &correctOptions});
+    _data = std::move(data);
+}
+
+QStringView Question::_segment(qsizetype index) const {
+    const auto& ends = _data->segmentEnds;
+    const qsizetype begin = index == 0 ? 0 : ends[index - 1];
+    return QStringView(_data->texts).sliced(begin, ends[index] - begin);
+}
+
+QStringList Question::_segments(qsizetype first, qsizetype end) const {
+    QStringList texts;
+    texts.reserve(end - first);
+    for (qsizetype index = first; index < end; ++index) {
+        texts.append(_segment(index).toString());
+    }
+    return texts;
+}
+
+QStringList Question::options() const {
+    return _segments(firstOptionSegment, firstOptionSegment + _data->optionCount);
+}
+
+QStringList Question::correctOptions() const {
+    return _segments(firstOptionSegment + _data->optionCount, _data->segmentEnds.size());
+}
 
 Question::Question(std::shared_ptr<const Data> data, int number)
     : _data(std::move(data)), _number(number) {}

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 
@@ -28,7 +30,9 @@ QString trainingSubjectLabel(TrainingSubject subject);
 std::optional<TrainingSubject> trainingSubjectFromName(const QString& name);
 
 // One examination question. Immutable: the fields are fixed at creation. Copies share the text
-// of the question, so lists of questions and renumbered copies cost little.
+// of the question, so lists of questions and renumbered copies cost little. A bank holds
+// questions for as long as it lives, so the stem, explanation and options are kept together in
+// one buffer and handed out as new strings.
 class Question {
 public:
     Question(QString id, TrainingSubject subject, QuestionType type, QString scopeId, int number,
@@ -41,10 +45,10 @@ public:
     QuestionType type() const { return _data->type; }
     const QString& scopeId() const { return _data->scopeId; }
     int number() const { return _number; }
-    const QString& stem() const { return _data->stem; }
-    const QStringList& options() const { return _data->options; }
-    const QStringList& correctOptions() const { return _data->correctOptions; }
-    const QString& explanation() const { return _data->explanation; }
+    QString stem() const { return _segment(stemSegment).toString(); }
+    QStringList options() const;
+    QStringList correctOptions() const;
+    QString explanation() const { return _segment(explanationSegment).toString(); }
     qint64 difficulty() const { return _data->difficulty; }
     qint64 personalAttempts() const { return _data->personalAttempts; }
     double personalCorrectRate() const { return _data->personalCorrectRate; }
@@ -57,15 +61,20 @@ public:
     friend bool operator==(const Question& a, const Question& b);
 
 private:
+    static constexpr qsizetype stemSegment = 0;
+    static constexpr qsizetype explanationSegment = 1;
+    static constexpr qsizetype firstOptionSegment = 2;
+
     struct Data {
         QString id;
         TrainingSubject subject;
         QuestionType type;
         QString scopeId;
-        QString stem;
-        QStringList options;
-        QStringList correctOptions;
-        QString explanation;
+        // The stem, the explanation, the options and the correct options, one after another.
+        QString texts;
+        // Where each of those segments of `texts` ends.
+        QVarLengthArray<qint32, 8> segmentEnds;
+        qint32 optionCount;
         qint64 difficulty;
         qint64 personalAttempts;
         double personalCorrectRate;
@@ -76,6 +85,9 @@ private:
     };
 
     Question(std::shared_ptr<const Data> data, int number);
+
+    QStringView _segment(qsizetype index) const;
+    QStringList _segments(qsizetype first, qsizetype end) const;
 
     std::shared_ptr<const Data> _data;
     int _number;
