@@ -130,6 +130,15 @@ TEST(QuestionModels, KeepsEveryTextWhateverItsLengthOrCount) {
          {many.at(29), QStringLiteral("不在选项中")},
          QString(5000, u'解')},
         {QStringLiteral("题干"), {QStringLiteral("A. √"), QStringLiteral("B. ×")}, {}, QString()},
+        // Correct options out of the options' order, and one given twice.
+        {QStringLiteral("题干"),
+         {QStringLiteral("A. 甲"), QStringLiteral("B. 乙")},
+         {QStringLiteral("B. 乙"), QStringLiteral("A. 甲")},
+         QString()},
+        {QStringLiteral("题干"),
+         {QStringLiteral("A. 甲"), QStringLiteral("B. 乙")},
+         {QStringLiteral("B. 乙"), QStringLiteral("B. 乙")},
+         QString()},
     };
     for (const auto& c : cases) {
         const Question q(QStringLiteral("16_1"), TrainingSubject::professional,

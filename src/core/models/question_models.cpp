@@ -1,6 +1,6 @@
 #include "models/question_models.h"
 
-#include <initializer_list>
+#include <optional>
 
 namespace veyra {
 
@@ -67,15 +67,34 @@ std::optional<TrainingSubject> trainingSubjectFromName(const QString& name) {
 
 namespace {
 
-// The texts of a question in one buffer of exactly their size, and where each ends.
-void packTexts(QString& texts, QVarLengthArray<qint32, 8>& ends,
-               std::initializer_list<const QString*> singles,
-               std::initializer_list<const QStringList*> lists) {
-    qsizetype size = 0;
-    for (const QString* text : singles) {
-        size += text->size();
+// Positions of `correct` among `options`, in order, when every correct option is one of them:
+// the normaliser always picks them from the options, and an index costs less than the text.
+std::optional<QVarLengthArray<qint32, 8>> optionIndices(const QStringList& correct,
+                                                        const QStringList& options) {
+    QVarLengthArray<qint32, 8> indices;
+    qsizetype next = 0;
+    for (const QString& text : correct) {
+        while (next < options.size() && options.at(next) != text) {
+            ++next;
+        }
+        if (next == options.size()) {
+            return std::nullopt;
+        }
+        indices.append(static_cast<qint32>(next++));
     }
-    for (const QStringList* list : lists) {
+    return indices;
+}
+
+// The texts of a question in one buffer of exactly their size, and where each ends. Correct
+// options that are options are recorded as -1 - their index instead.
+void packTexts(QString& texts, QVarLengthArray<qint32, 8>& ends, const QString& stem,
+               const QString& explanation, const QStringList& options, const QStringList& correct) {
+    const auto indices = optionIndices(correct, options);
+    qsizetype size = stem.size() + explanation.size();
+    for (const QStringList* list : {&options, &correct}) {
+        if (list == &correct && indices) {
+            break;
+        }
         for (const QString& text : *list) {
             size += text.size();
         }
@@ -85,13 +104,19 @@ void packTexts(QString& texts, QVarLengthArray<qint32, 8>& ends,
         texts.append(text);
         ends.append(static_cast<qint32>(texts.size()));
     };
-    for (const QString* text : singles) {
-        append(*text);
+    append(stem);
+    append(explanation);
+    for (const QString& text : options) {
+        append(text);
     }
-    for (const QStringList* list : lists) {
-        for (const QString& text : *list) {
-            append(text);
+    if (indices) {
+        for (const qint32 index : *indices) {
+            ends.append(-1 - index);
         }
+        return;
+    }
+    for (const QString& text : correct) {
+        append(text);
     }
 }
 
@@ -103,18 +128,18 @@ Question::Question(QString id, TrainingSubject subject, QuestionType type, QStri
                    double personalCorrectRate, qint64 globalAttempts, double globalCorrectRate)
     : _number(number) {
     auto data = std::make_shared<Data>(Data{std::move(id),
+                                            std::move(scopeId),
                                             subject,
                                             type,
-                                            std::move(scopeId),
-                                            {},
-                                            {},
                                             static_cast<qint32>(options.size()),
+                                            {},
+                                            {},
                                             difficulty,
                                             personalAttempts,
                                             personalCorrectRate,
                                             globalAttempts,
                                             globalCorrectRate});
-    packTexts(data->texts, data->segmentEnds, {&stem, &explanation}, {&options, &correctOptions});
+    packTexts(data->texts, data->segmentEnds, stem, explanation, options, correctOptions);
     _data = std::move(data);
 }
 
@@ -138,7 +163,17 @@ QStringList Question::options() const {
 }
 
 QStringList Question::correctOptions() const {
-    return _segments(firstOptionSegment + _data->optionCount, _data->segmentEnds.size());
+    const auto& ends = _data->segmentEnds;
+    const qsizetype first = firstOptionSegment + _data->optionCount;
+    if (first == ends.size() || ends[first] >= 0) {
+        return _segments(first, ends.size());
+    }
+    QStringList texts;
+    texts.reserve(ends.size() - first);
+    for (qsizetype index = first; index < ends.size(); ++index) {
+        texts.append(_segment(firstOptionSegment - 1 - ends[index]).toString());
+    }
+    return texts;
 }
 
 Question::Question(std::shared_ptr<const Data> data, int number)

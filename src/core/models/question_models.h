@@ -12,10 +12,10 @@ namespace veyra {
 
 // How a question is answered. The declaration order is the order in which sequential lists group
 // questions and mock papers fill their quotas.
-enum class QuestionType { single, multiple, indefinite, judge };
+enum class QuestionType : quint8 { single, multiple, indefinite, judge };
 
 // The examination subject a question belongs to.
-enum class TrainingSubject { legal, professional };
+enum class TrainingSubject : quint8 { legal, professional };
 
 // "single", "multiple", "indefinite", "judge".
 QString questionTypeName(QuestionType type);
@@ -67,14 +67,15 @@ private:
 
     struct Data {
         QString id;
+        QString scopeId;
         TrainingSubject subject;
         QuestionType type;
-        QString scopeId;
+        qint32 optionCount;
         // The stem, the explanation, the options and the correct options, one after another.
         QString texts;
-        // Where each of those segments of `texts` ends.
+        // Where each of those segments of `texts` ends; correct options that are options are
+        // given as -1 - their index instead of their own text.
         QVarLengthArray<qint32, 8> segmentEnds;
-        qint32 optionCount;
         qint64 difficulty;
         qint64 personalAttempts;
         double personalCorrectRate;

@@ -1,5 +1,7 @@
 #include "services/question_bank.h"
 
+#include <bit>
+
 namespace veyra {
 
 namespace {
@@ -36,7 +38,7 @@ std::shared_ptr<const QuestionBank::Data> QuestionBank::_index(QList<Question> q
     const qsizetype size = data->questions.size();
     data->rows.reserve(static_cast<size_t>(size));
     data->nextWithSameId.assign(static_cast<size_t>(size), -1);
-    data->firstWithId.reserve(size);
+    data->idSlots.assign(std::bit_ceil(static_cast<size_t>(size) * 2 + 1), -1);
     // Chains are appended at their tail so that positionsOf() stays in bank order.
     std::vector<int> lastWithId(static_cast<size_t>(size), -1);
     for (qsizetype position = 0; position < size; ++position) {
@@ -59,13 +61,13 @@ std::shared_ptr<const QuestionBank::Data> QuestionBank::_index(QList<Question> q
         ++data->counts[static_cast<size_t>(countSlot(row.scope, row.subject, row.type))];
 
         const int current = static_cast<int>(position);
-        const auto first = data->firstWithId.constFind(question.id());
-        if (first == data->firstWithId.constEnd()) {
-            data->firstWithId.insert(question.id(), current);
+        int& first = data->idSlots[_idSlot(*data, question.id())];
+        if (first == -1) {
+            first = current;
             lastWithId[static_cast<size_t>(current)] = current;
             continue;
         }
-        const int head = first.value();
+        const int head = first;
         for (int other = head; other != -1;
              other = data->nextWithSameId[static_cast<size_t>(other)]) {
             if (data->rows[static_cast<size_t>(other)].subject == row.subject) {
@@ -77,6 +79,20 @@ std::shared_ptr<const QuestionBank::Data> QuestionBank::_index(QList<Question> q
         lastWithId[static_cast<size_t>(head)] = current;
     }
     return data;
+}
+
+size_t QuestionBank::_idSlot(const Data& data, QStringView id) {
+    const size_t mask = data.idSlots.size() - 1;
+    for (size_t slot = qHash(id) & mask;; slot = (slot + 1) & mask) {
+        const int position = data.idSlots[slot];
+        if (position == -1 || data.questions.at(position).id() == id) {
+            return slot;
+        }
+    }
+}
+
+int QuestionBank::firstWithId(const QString& id) const {
+    return _d->idSlots[_idSlot(*_d, id)];
 }
 
 int QuestionBank::scopeIndex(const QString& scopeId) const {

@@ -56,7 +56,7 @@ public:
 
     // The first position of a question with this id, or -1; then the next position with the same
     // id after `position`, or -1. Positions come in bank order.
-    int firstWithId(const QString& id) const { return _d->firstWithId.value(id, -1); }
+    int firstWithId(const QString& id) const;
     int nextWithSameId(int position) const {
         return _d->nextWithSameId[static_cast<size_t>(position)];
     }
@@ -71,11 +71,16 @@ private:
         bool idsDistinct[subjectCount] = {true, true};
         bool numbersAscending = true;
         bool idsCarryScope = true;
-        QHash<QString, int> firstWithId;
+        // Open addressing over the first position of each id (-1: free), at most half full:
+        // a hash of strings would cost more than the questions' own ids.
+        std::vector<int> idSlots;
         std::vector<int> nextWithSameId; // -1 ends a chain
     };
 
     static std::shared_ptr<const Data> _index(QList<Question> questions);
+    // The slot of `id` in idSlots: the one holding its first position, or the free one where
+    // that would go.
+    static size_t _idSlot(const Data& data, QStringView id);
 
     std::shared_ptr<const Data> _d;
 };
