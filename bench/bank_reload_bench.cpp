@@ -2,8 +2,9 @@
 // 100,000 questions in 40 practice scopes, against a baseline measured in the same run: only
 // downloading and parsing the same 40 responses.
 //
-// Reported per run: seconds, the growth of resident memory kept by the loaded bank, the peak
-// resident memory of the process, and the total size of the raw JSON responses.
+// Reported per run: seconds, the growth of resident memory kept by the loaded bank and of the
+// heap it holds (resident memory also counts partly used pages), the peak resident memory of the
+// process, and the total size of the raw JSON responses.
 #include "data/exam_scope_tree.h"
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
@@ -52,6 +53,10 @@ qint64 statusBytes(const char* field) {
 qint64 residentBytes() {
     malloc_trim(0);
     return statusBytes("VmRSS");
+}
+
+qint64 heapBytesInUse() {
+    return static_cast<qint64>(mallinfo2().uordblks);
 }
 
 double megabytes(qint64 bytes) {
@@ -147,6 +152,7 @@ struct Figures {
     double reloadSeconds = 0;
     qint64 rawJsonBytes = 0;
     qint64 bankResidentBytes = 0;
+    qint64 bankHeapBytes = 0;
     qint64 questions = 0;
 };
 Figures figures;
@@ -185,17 +191,20 @@ void BM_ReloadForCurrentScopes(benchmark::State& state) {
     for (auto _ : state) {
         bank.clear();
         const qint64 before = residentBytes();
+        const qint64 heapBefore = heapBytesInUse();
         const auto start = std::chrono::steady_clock::now();
         const std::optional<QString> message = QCoro::waitFor(bank.reloadForCurrentScopes());
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
         figures.reloadSeconds = seconds;
         figures.bankResidentBytes = residentBytes() - before;
+        figures.bankHeapBytes = heapBytesInUse() - heapBefore;
         figures.questions = bank.questions().size();
         benchmark::DoNotOptimize(message);
     }
     state.counters["questions"] = static_cast<double>(figures.questions);
     state.counters["bank_resident_MB"] = megabytes(figures.bankResidentBytes);
+    state.counters["bank_heap_MB"] = megabytes(figures.bankHeapBytes);
     state.counters["peak_resident_MB"] = megabytes(statusBytes("VmHWM"));
 }
 BENCHMARK(BM_ReloadForCurrentScopes)
@@ -213,12 +222,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("last run: reload %.3f s, download and parse %.3f s, ratio %.2f; "
-                "bank resident %.1f MB for %.1f MB of raw JSON (%lld questions); "
+                "bank resident %.1f MB (heap %.1f MB) for %.1f MB of raw JSON (%lld questions); "
                 "peak resident %.1f MB\n",
                 figures.reloadSeconds, figures.downloadSeconds,
                 figures.reloadSeconds / figures.downloadSeconds,
-                megabytes(figures.bankResidentBytes), megabytes(figures.rawJsonBytes),
-                static_cast<long long>(figures.questions), megabytes(statusBytes("VmHWM")));
+                megabytes(figures.bankResidentBytes), megabytes(figures.bankHeapBytes),
+                megabytes(figures.rawJsonBytes), static_cast<long long>(figures.questions),
+                megabytes(statusBytes("VmHWM")));
     AppContext::setCurrent(nullptr);
     sessionInstance.reset();
     return 0;

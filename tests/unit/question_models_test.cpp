@@ -1,5 +1,6 @@
 #include "models/question_models.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using veyra::Question;
@@ -149,4 +150,25 @@ TEST(QuestionModels, KeepsEveryTextWhateverItsLengthOrCount) {
         EXPECT_EQ(q.correctOptions(), c.correct);
         EXPECT_EQ(q.explanation(), c.explanation);
     }
+}
+
+TEST(QuestionModels, AttemptFiguresReadBackExactlyWhetherSetOrNot) {
+    const auto withRates = [](qint64 attempts, double personal, double global) {
+        return Question(QStringLiteral("16_1"), TrainingSubject::professional, QuestionType::single,
+                        QStringLiteral("16"), 1, QStringLiteral("题干"), {QStringLiteral("A. 甲")},
+                        {QStringLiteral("A. 甲")}, QStringLiteral("暂无解析"), 1, attempts,
+                        personal, 0, global);
+    };
+    const Question none = withRates(0, 0, 0);
+    EXPECT_EQ(none.personalAttempts(), 0);
+    EXPECT_EQ(none.personalCorrectRate(), 0);
+    EXPECT_EQ(none.globalCorrectRate(), 0);
+    const Question negativeZero = withRates(0, -0.0, 0);
+    EXPECT_TRUE(std::signbit(negativeZero.personalCorrectRate()));
+    const Question some = withRates(3, 0, 0.25);
+    EXPECT_EQ(some.personalAttempts(), 3);
+    EXPECT_EQ(some.globalCorrectRate(), 0.25);
+    EXPECT_FALSE(none == some);
+    EXPECT_TRUE(none == withRates(0, 0, 0));
+    EXPECT_TRUE(some == withRates(3, 0, 0.25));
 }

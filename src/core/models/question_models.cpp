@@ -1,6 +1,8 @@
 #include "models/question_models.h"
 
+#include <bit>
 #include <optional>
+#include <vector>
 
 namespace veyra {
 
@@ -69,9 +71,9 @@ namespace {
 
 // Positions of `correct` among `options`, in order, when every correct option is one of them:
 // the normaliser always picks them from the options, and an index costs less than the text.
-std::optional<QVarLengthArray<qint32, 8>> optionIndices(const QStringList& correct,
-                                                        const QStringList& options) {
-    QVarLengthArray<qint32, 8> indices;
+std::optional<std::vector<qint32>> optionIndices(const QStringList& correct,
+                                                 const QStringList& options) {
+    std::vector<qint32> indices;
     qsizetype next = 0;
     for (const QString& text : correct) {
         while (next < options.size() && options.at(next) != text) {
@@ -80,44 +82,51 @@ std::optional<QVarLengthArray<qint32, 8>> optionIndices(const QStringList& corre
         if (next == options.size()) {
             return std::nullopt;
         }
-        indices.append(static_cast<qint32>(next++));
+        indices.push_back(static_cast<qint32>(next++));
     }
     return indices;
 }
 
-// The texts of a question in one buffer of exactly their size, and where each ends. Correct
-// options that are options are recorded as -1 - their index instead.
-void packTexts(QString& texts, QVarLengthArray<qint32, 8>& ends, const QString& stem,
-               const QString& explanation, const QStringList& options, const QStringList& correct) {
-    const auto indices = optionIndices(correct, options);
-    qsizetype size = stem.size() + explanation.size();
-    for (const QStringList* list : {&options, &correct}) {
-        if (list == &correct && indices) {
-            break;
-        }
-        for (const QString& text : *list) {
-            size += text.size();
+// The texts of a question and the table of their ends in one buffer of exactly their size (see
+// Question::Data::texts); returns the number of segments.
+qint32 packTexts(QString& texts, const QString& stem, const QString& explanation,
+                 const QStringList& options, const QStringList& correct) {
+    const std::optional<std::vector<qint32>> indices = optionIndices(correct, options);
+    std::vector<const QString*> pieces = {&stem, &explanation};
+    for (const QString& text : options) {
+        pieces.push_back(&text);
+    }
+    if (!indices) {
+        for (const QString& text : correct) {
+            pieces.push_back(&text);
         }
     }
-    texts.reserve(size);
-    const auto append = [&texts, &ends](const QString& text) {
-        texts.append(text);
-        ends.append(static_cast<qint32>(texts.size()));
-    };
-    append(stem);
-    append(explanation);
-    for (const QString& text : options) {
-        append(text);
+    std::vector<qint32> ends;
+    ends.reserve(pieces.size() + (indices ? indices->size() : 0));
+    qsizetype size = 0;
+    for (const QString* piece : pieces) {
+        size += piece->size();
+        ends.push_back(static_cast<qint32>(size));
     }
     if (indices) {
         for (const qint32 index : *indices) {
-            ends.append(-1 - index);
+            ends.push_back(-1 - index);
         }
-        return;
     }
-    for (const QString& text : correct) {
-        append(text);
+    texts.reserve(size + 2 * static_cast<qsizetype>(ends.size()));
+    for (const QString* piece : pieces) {
+        texts.append(*piece);
     }
+    for (const qint32 end : ends) {
+        const auto bits = static_cast<quint32>(end);
+        texts.append(QChar(static_cast<char16_t>(bits & 0xFFFFu)));
+        texts.append(QChar(static_cast<char16_t>(bits >> 16)));
+    }
+    return static_cast<qint32>(ends.size());
+}
+
+bool anyBitSet(double value) {
+    return std::bit_cast<quint64>(value) != 0;
 }
 
 } // namespace
@@ -127,26 +136,41 @@ Question::Question(QString id, TrainingSubject subject, QuestionType type, QStri
                    QString explanation, qint64 difficulty, qint64 personalAttempts,
                    double personalCorrectRate, qint64 globalAttempts, double globalCorrectRate)
     : _number(number) {
-    auto data = std::make_shared<Data>(Data{std::move(id),
-                                            std::move(scopeId),
-                                            subject,
-                                            type,
-                                            static_cast<qint32>(options.size()),
-                                            {},
-                                            {},
-                                            difficulty,
-                                            personalAttempts,
-                                            personalCorrectRate,
-                                            globalAttempts,
-                                            globalCorrectRate});
-    packTexts(data->texts, data->segmentEnds, stem, explanation, options, correctOptions);
-    _data = std::move(data);
+    auto* data = new Data;
+    data->subject = subject;
+    data->type = type;
+    data->optionCount = static_cast<qint32>(options.size());
+    data->segmentCount = packTexts(data->texts, stem, explanation, options, correctOptions);
+    data->id = std::move(id);
+    data->scopeId = std::move(scopeId);
+    data->difficulty = difficulty;
+    if (personalAttempts != 0 || anyBitSet(personalCorrectRate) || globalAttempts != 0 ||
+        anyBitSet(globalCorrectRate)) {
+        data->attempts = std::make_unique<const AttemptFigures>(AttemptFigures{
+            personalAttempts, personalCorrectRate, globalAttempts, globalCorrectRate});
+    }
+    _data = QExplicitlySharedDataPointer<const Data>(data);
+}
+
+Question::Question(QExplicitlySharedDataPointer<const Data> data, int number)
+    : _data(std::move(data)), _number(number) {}
+
+const Question::AttemptFigures& Question::_attempts() const {
+    static const AttemptFigures none;
+    return _data->attempts ? *_data->attempts : none;
+}
+
+qint32 Question::_segmentEnd(qsizetype index) const {
+    const QString& texts = _data->texts;
+    const qsizetype entry = texts.size() - 2 * qsizetype(_data->segmentCount) + 2 * index;
+    const quint32 low = texts.at(entry).unicode();
+    const quint32 high = texts.at(entry + 1).unicode();
+    return static_cast<qint32>(low | high << 16);
 }
 
 QStringView Question::_segment(qsizetype index) const {
-    const auto& ends = _data->segmentEnds;
-    const qsizetype begin = index == 0 ? 0 : ends[index - 1];
-    return QStringView(_data->texts).sliced(begin, ends[index] - begin);
+    const qsizetype begin = index == 0 ? 0 : _segmentEnd(index - 1);
+    return QStringView(_data->texts).sliced(begin, _segmentEnd(index) - begin);
 }
 
 QStringList Question::_segments(qsizetype first, qsizetype end) const {
@@ -163,28 +187,36 @@ QStringList Question::options() const {
 }
 
 QStringList Question::correctOptions() const {
-    const auto& ends = _data->segmentEnds;
     const qsizetype first = firstOptionSegment + _data->optionCount;
-    if (first == ends.size() || ends[first] >= 0) {
-        return _segments(first, ends.size());
+    const qsizetype end = _data->segmentCount;
+    if (first == end || _segmentEnd(first) >= 0) {
+        return _segments(first, end);
     }
     QStringList texts;
-    texts.reserve(ends.size() - first);
-    for (qsizetype index = first; index < ends.size(); ++index) {
-        texts.append(_segment(firstOptionSegment - 1 - ends[index]).toString());
+    texts.reserve(end - first);
+    for (qsizetype index = first; index < end; ++index) {
+        texts.append(_segment(firstOptionSegment - 1 - _segmentEnd(index)).toString());
     }
     return texts;
 }
-
-Question::Question(std::shared_ptr<const Data> data, int number)
-    : _data(std::move(data)), _number(number) {}
 
 Question Question::withNumber(int number) const {
     return Question(_data, number);
 }
 
 bool operator==(const Question& a, const Question& b) {
-    return a._number == b._number && (a._data == b._data || *a._data == *b._data);
+    if (a._number != b._number) {
+        return false;
+    }
+    if (a._data == b._data) {
+        return true;
+    }
+    const Question::Data& x = *a._data;
+    const Question::Data& y = *b._data;
+    // The texts hold the segment table, so equal texts mean equal segments.
+    return x.subject == y.subject && x.type == y.type && x.optionCount == y.optionCount &&
+           x.segmentCount == y.segmentCount && x.id == y.id && x.scopeId == y.scopeId &&
+           x.texts == y.texts && x.difficulty == y.difficulty && a._attempts() == b._attempts();
 }
 
 } // namespace veyra

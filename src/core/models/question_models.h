@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QExplicitlySharedDataPointer>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 
@@ -50,10 +51,10 @@ public:
     QStringList correctOptions() const;
     QString explanation() const { return _segment(explanationSegment).toString(); }
     qint64 difficulty() const { return _data->difficulty; }
-    qint64 personalAttempts() const { return _data->personalAttempts; }
-    double personalCorrectRate() const { return _data->personalCorrectRate; }
-    qint64 globalAttempts() const { return _data->globalAttempts; }
-    double globalCorrectRate() const { return _data->globalCorrectRate; }
+    qint64 personalAttempts() const { return _attempts().personalAttempts; }
+    double personalCorrectRate() const { return _attempts().personalCorrectRate; }
+    qint64 globalAttempts() const { return _attempts().globalAttempts; }
+    double globalCorrectRate() const { return _attempts().globalCorrectRate; }
 
     // The same question under another number; every other field is shared with this one.
     Question withNumber(int number) const;
@@ -65,32 +66,40 @@ private:
     static constexpr qsizetype explanationSegment = 1;
     static constexpr qsizetype firstOptionSegment = 2;
 
-    struct Data {
-        QString id;
-        QString scopeId;
+    // Attempt figures, which most questions do not carry: kept apart, and only when any is set.
+    struct AttemptFigures {
+        qint64 personalAttempts = 0;
+        double personalCorrectRate = 0;
+        qint64 globalAttempts = 0;
+        double globalCorrectRate = 0;
+
+        bool operator==(const AttemptFigures&) const = default;
+    };
+
+    struct Data : QSharedData {
         TrainingSubject subject;
         QuestionType type;
         qint32 optionCount;
-        // The stem, the explanation, the options and the correct options, one after another.
+        qint32 segmentCount;
+        QString id;
+        QString scopeId;
+        // The stem, the explanation, the options and the correct options one after another,
+        // then where each of these segments ends, in two units per end (low half first).
+        // Correct options that are options are recorded as the end -1 - their index, without
+        // text of their own.
         QString texts;
-        // Where each of those segments of `texts` ends; correct options that are options are
-        // given as -1 - their index instead of their own text.
-        QVarLengthArray<qint32, 8> segmentEnds;
         qint64 difficulty;
-        qint64 personalAttempts;
-        double personalCorrectRate;
-        qint64 globalAttempts;
-        double globalCorrectRate;
-
-        bool operator==(const Data&) const = default;
+        std::unique_ptr<const AttemptFigures> attempts;
     };
 
-    Question(std::shared_ptr<const Data> data, int number);
+    Question(QExplicitlySharedDataPointer<const Data> data, int number);
 
+    const AttemptFigures& _attempts() const;
+    qint32 _segmentEnd(qsizetype index) const;
     QStringView _segment(qsizetype index) const;
     QStringList _segments(qsizetype first, qsizetype end) const;
 
-    std::shared_ptr<const Data> _data;
+    QExplicitlySharedDataPointer<const Data> _data;
     int _number;
 };
 

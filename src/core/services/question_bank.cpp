@@ -35,6 +35,8 @@ QuestionBank::QuestionBank(QList<Question> questions) : _d(_index(std::move(ques
 std::shared_ptr<const QuestionBank::Data> QuestionBank::_index(QList<Question> questions) {
     auto data = std::make_shared<Data>();
     data->questions = std::move(questions);
+    // A bank is gathered by appending and then kept as it is: room to grow is never used.
+    data->questions.squeeze();
     const qsizetype size = data->questions.size();
     data->rows.reserve(static_cast<size_t>(size));
     data->nextWithSameId.assign(static_cast<size_t>(size), -1);
