@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inspect_command.h"
+#include "cli_command.h"
 
 namespace veyra::inspect {
 

@@ -1,7 +1,7 @@
 #include "session_command.h"
 
+#include "cli_io.h"
 #include "data/ecma_text.h"
-#include "inspect_io.h"
 #include "services/api_exceptions.h"
 #include "services/app_context.h"
 #include "services/app_settings_service.h"

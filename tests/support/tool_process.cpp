@@ -1,4 +1,4 @@
-#include "support/inspect_process.h"
+#include "support/tool_process.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "data/json_value.h"
-#include "support/inspect_process.h"
 #include "support/stand_in_server.h"
+#include "support/tool_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

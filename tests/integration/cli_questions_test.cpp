@@ -1,5 +1,5 @@
 #include "data/json_value.h"
-#include "support/inspect_process.h"
+#include "support/tool_process.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -30,14 +30,14 @@ Json parseOutput(const QByteArray& out) {
 TEST(InspectQuestions, PrintsNormalisedQuestionsAsUtf8Json) {
     const veyra::test::InspectRun run =
         runInspect({QStringLiteral("questions"), QStringLiteral("--scope-id"), QStringLiteral("16"),
-                    dataFile("inspect_questions.json")});
+                    dataFile("cli_questions.json")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
     EXPECT_TRUE(run.out.contains(QStringLiteral("伤残等级").toUtf8())) << "not ASCII-escaped";
     EXPECT_FALSE(run.out.contains("\\u"));
 
     const Json output = parseOutput(run.out);
-    EXPECT_EQ(output, parseOutput(readData("inspect_questions_expected.json")));
+    EXPECT_EQ(output, parseOutput(readData("cli_questions_expected.json")));
     ASSERT_TRUE(output.is_array());
     ASSERT_EQ(output.size(), 3u);
     const std::vector<std::string> order = {"id",

@@ -2,9 +2,9 @@
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
-#include "support/inspect_process.h"
 #include "support/stand_in_server.h"
 #include "support/test_app_context.h"
+#include "support/tool_process.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,7 +1,7 @@
 #include "data/exam_scope_tree.h"
 #include "data/json_value.h"
-#include "support/inspect_process.h"
 #include "support/stand_in_server.h"
+#include "support/tool_process.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 #include "bank_command.h"
+#include "cli_command.h"
+#include "cli_io.h"
 #include "fetch_command.h"
-#include "inspect_command.h"
-#include "inspect_io.h"
 #include "questions_command.h"
 #include "session_command.h"
 

@@ -1,6 +1,6 @@
 #include "fetch_command.h"
 
-#include "inspect_io.h"
+#include "cli_io.h"
 #include "services/api_exceptions.h"
 #include "services/app_context.h"
 #include "services/question_bank_by_scope_api.h"

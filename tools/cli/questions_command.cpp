@@ -1,7 +1,7 @@
 #include "questions_command.h"
 
+#include "cli_io.h"
 #include "data/question_from_json.h"
-#include "inspect_io.h"
 #include "question_json.h"
 
 #include <nlohmann/json.hpp>

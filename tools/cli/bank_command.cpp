@@ -1,6 +1,6 @@
 #include "bank_command.h"
 
-#include "inspect_io.h"
+#include "cli_io.h"
 #include "question_json.h"
 #include "services/app_context.h"
 #include "services/app_settings_service.h"

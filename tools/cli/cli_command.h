@@ -8,7 +8,7 @@
 namespace veyra::inspect {
 
 // One subcommand of veyra_inspect. `run` gets the arguments after the subcommand's name and
-// returns the exit code; it reports bad input by throwing InspectError (inspect_io.h). A command
+// returns the exit code; it reports bad input by throwing InspectError (cli_io.h). A command
 // that waits on the network runs its own wait (blockingWait) inside `run`: the application
 // object exists for the whole run.
 struct InspectCommand {

@@ -1,4 +1,4 @@
-#include "inspect_io.h"
+#include "cli_io.h"
 
 #include <QFile>
 #include <QStringDecoder>
