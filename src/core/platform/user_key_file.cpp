@@ -52,10 +52,13 @@ QByteArray nativePath(const QString& path) {
                                  .toStdString());
 }
 
-bool readExactly(int descriptor, unsigned char* buffer, std::size_t size) {
+// Repeats `transfer` (read or write) until `size` bytes have moved; false on an error or an
+// early end of file.
+template <typename Byte, typename Transfer>
+bool transferExactly(int descriptor, Byte* buffer, std::size_t size, Transfer transfer) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t count = ::read(descriptor, buffer + done, size - done);
+        const ssize_t count = transfer(descriptor, buffer + done, size - done);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -67,19 +70,12 @@ bool readExactly(int descriptor, unsigned char* buffer, std::size_t size) {
     return true;
 }
 
+bool readExactly(int descriptor, unsigned char* buffer, std::size_t size) {
+    return transferExactly(descriptor, buffer, size, ::read);
+}
+
 bool writeExactly(int descriptor, const unsigned char* buffer, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t count = ::write(descriptor, buffer + done, size - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
+    return transferExactly(descriptor, buffer, size, ::write);
 }
 
 KeyFileReading readKeyFile(const QString& path) {
