@@ -2,6 +2,7 @@
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
+#include "support/raw_question.h"
 #include "support/stand_in_server.h"
 #include "support/test_app_context.h"
 #include "support/tool_process.h"
@@ -17,6 +18,7 @@ using veyra::Json;
 namespace {
 
 using veyra::test::InspectRun;
+using veyra::test::rawQuestion;
 using veyra::test::runInspect;
 
 InspectRun runBankFile(const Json& entries) {
@@ -27,14 +29,6 @@ InspectRun runBankFile(const Json& entries) {
 
 Json parseOutput(const QByteArray& out) {
     return Json::parse(out.cbegin(), out.cend());
-}
-
-Json rawQuestion(int id, const std::string& stem) {
-    return {{"id", id},
-            {"question_type", 1},
-            {"question_text", stem},
-            {"options_list", Json::array({"是", "否"})},
-            {"correct_answer", "A"}};
 }
 
 std::vector<std::string> idsOf(const Json& questions) {

@@ -3,6 +3,7 @@
 #include "services/exam_scope_catalog.h"
 #include "services/question_bank_service.h"
 #include "support/question_ids.h"
+#include "support/raw_question.h"
 #include "support/stand_in_server.h"
 #include "support/test_app_context.h"
 
@@ -15,6 +16,7 @@
 
 using namespace veyra;
 using namespace std::chrono_literals;
+using test::rawQuestion;
 
 namespace {
 
@@ -33,14 +35,6 @@ Json catalog() {
              Json::array({{{"name", "法医类"},
                            {"subfields", Json::array({{{"name", "法医临床"},
                                                        {"practice_scopes", scopes}}})}}})}};
-}
-
-Json rawQuestion(int id, const std::string& stem) {
-    return {{"id", id},
-            {"question_type", 1},
-            {"question_text", stem},
-            {"options_list", Json::array({"是", "否"})},
-            {"correct_answer", "A"}};
 }
 
 // `professional` and `legal` questions with raw ids from `firstId` on.
