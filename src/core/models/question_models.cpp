@@ -1,8 +1,8 @@
 #include "models/question_models.h"
 
+#include <QVarLengthArray>
 #include <bit>
 #include <optional>
-#include <vector>
 
 namespace veyra {
 
@@ -71,9 +71,12 @@ namespace {
 
 // Positions of `correct` among `options`, in order, when every correct option is one of them:
 // the normaliser always picks them from the options, and an index costs less than the text.
-std::optional<std::vector<qint32>> optionIndices(const QStringList& correct,
-                                                 const QStringList& options) {
-    std::vector<qint32> indices;
+// Questions have a handful of texts; buffers of this size stay off the heap while parsing.
+using TextPieces = QVarLengthArray<const QString*, 16>;
+using SegmentEnds = QVarLengthArray<qint32, 16>;
+
+std::optional<SegmentEnds> optionIndices(const QStringList& correct, const QStringList& options) {
+    SegmentEnds indices;
     qsizetype next = 0;
     for (const QString& text : correct) {
         while (next < options.size() && options.at(next) != text) {
@@ -82,7 +85,7 @@ std::optional<std::vector<qint32>> optionIndices(const QStringList& correct,
         if (next == options.size()) {
             return std::nullopt;
         }
-        indices.push_back(static_cast<qint32>(next++));
+        indices.append(static_cast<qint32>(next++));
     }
     return indices;
 }
@@ -91,26 +94,25 @@ std::optional<std::vector<qint32>> optionIndices(const QStringList& correct,
 // Question::Data::texts); returns the number of segments.
 qint32 packTexts(QString& texts, const QString& stem, const QString& explanation,
                  const QStringList& options, const QStringList& correct) {
-    const std::optional<std::vector<qint32>> indices = optionIndices(correct, options);
-    std::vector<const QString*> pieces = {&stem, &explanation};
+    const std::optional<SegmentEnds> indices = optionIndices(correct, options);
+    TextPieces pieces = {&stem, &explanation};
     for (const QString& text : options) {
-        pieces.push_back(&text);
+        pieces.append(&text);
     }
     if (!indices) {
         for (const QString& text : correct) {
-            pieces.push_back(&text);
+            pieces.append(&text);
         }
     }
-    std::vector<qint32> ends;
-    ends.reserve(pieces.size() + (indices ? indices->size() : 0));
+    SegmentEnds ends;
     qsizetype size = 0;
     for (const QString* piece : pieces) {
         size += piece->size();
-        ends.push_back(static_cast<qint32>(size));
+        ends.append(static_cast<qint32>(size));
     }
     if (indices) {
         for (const qint32 index : *indices) {
-            ends.push_back(-1 - index);
+            ends.append(-1 - index);
         }
     }
     texts.reserve(size + 2 * static_cast<qsizetype>(ends.size()));
