@@ -1,0 +1,336 @@
+#include "pages/main_shell_page.h"
+
+#include "models/question_models.h"
+#include "pages/exam_scope_page.h"
+#include "services/app_settings_service.h"
+#include "services/practice_progress_service.h"
+#include "theme.h"
+#include "utils/detached_task.h"
+#include "widgets/accessible_clickable.h"
+#include "widgets/buttons.h"
+#include "widgets/error_display.h"
+#include "widgets/icon_glyph.h"
+#include "widgets/keyboard_focus.h"
+#include "widgets/navigator.h"
+#include "widgets/soft_shadow.h"
+#include "widgets/title_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace veyra {
+
+namespace {
+
+// One tab button: its glyph when not selected and when selected, and its label.
+struct NavItem {
+    Glyph glyph;
+    GlyphStyle style;
+    Glyph selectedGlyph;
+    QString label;
+};
+
+const QList<NavItem>& navItems() {
+    static const QList<NavItem> items = {
+        {Glyph::menuBook, GlyphStyle::outlined, Glyph::menuBook, QStringLiteral("标准")},
+        {Glyph::biotech, GlyphStyle::outlined, Glyph::biotech, QStringLiteral("工具")},
+        {Glyph::chatBubbleOutline, GlyphStyle::filled, Glyph::chatBubble, QStringLiteral("考试")},
+        {Glyph::settings, GlyphStyle::outlined, Glyph::settings, QStringLiteral("我的")},
+    };
+    return items;
+}
+
+constexpr int navGlyphSize = 26;
+constexpr int navLabelSize = 12;
+constexpr int navGap = 4;
+constexpr int navShadowBlur = 8;
+
+QLabel* greyText(const QString& text, int pixelSize) {
+    auto* label = new QLabel(text);
+    label->setFont(theme::font(pixelSize));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, theme::black(0.54));
+    label->setPalette(palette);
+    return label;
+}
+
+// A tab that is not open yet: its text, centred.
+class PlaceholderTab : public QWidget {
+public:
+    explicit PlaceholderTab(const QString& text) {
+        setObjectName(QStringLiteral("placeholderTab"));
+        QLabel* label = greyText(text, 16);
+        label->setObjectName(QStringLiteral("placeholderText"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(label);
+    }
+};
+
+// The exam tab of a user without a scope selection: what to do, and the button that does it.
+class ExamSetupPrompt : public QWidget {
+public:
+    explicit ExamSetupPrompt(std::function<void()> action) {
+        setObjectName(QStringLiteral("examSetupPrompt"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(32, 32, 32, 32);
+        layout->setSpacing(0);
+        layout->addStretch(1);
+        layout->addWidget(new GlyphView(Glyph::checklist, 64, theme::rgb(theme::lightGrey)), 0,
+                          Qt::AlignHCenter);
+        layout->addSpacing(16);
+        QLabel* text = greyText(QStringLiteral("请先设置考试范围"), 16);
+        text->setObjectName(QStringLiteral("examSetupText"));
+        layout->addWidget(text);
+        layout->addSpacing(24);
+        auto* button = new FilledButton(QStringLiteral("设置考试范围"), theme::rgb(theme::accent));
+        button->setObjectName(QStringLiteral("examSetupButton"));
+        button->setFixedHeight(40);
+        button->setCornerRadius(20);
+        button->setLabelFont(theme::font(14, QFont::Medium));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFixedWidth(button->sizeHint().width());
+        connect(button, &QAbstractButton::clicked, this, std::move(action));
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+};
+
+// The soft shadow the navigation bar casts upwards over the body.
+class NavShadow : public QWidget {
+public:
+    explicit NavShadow(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRectF bar(-navShadowBlur, height(), width() + 2 * navShadowBlur,
+                         theme::bottomNavHeight);
+        paintSoftShadow(painter, bar, 0, navShadowBlur, theme::black(0.06), QPointF(0, -2));
+    }
+};
+
+} // namespace
+
+// One tab of the bottom navigation: the whole area takes the click.
+class NavButton : public QAbstractButton {
+public:
+    NavButton(int index, QWidget* parent) : QAbstractButton(parent), _item(navItems()[index]) {
+        setObjectName(QStringLiteral("navTab%1").arg(index));
+        setText(_item.label);
+        setAccessibleName(_item.label);
+        setAccessibleRole(this, QAccessible::PageTab);
+        setFocusPolicy(Qt::TabFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+    void setSelected(bool selected) {
+        _selected = selected;
+        setAccessibleSelected(this, selected);
+        update();
+    }
+    bool isSelected() const { return _selected; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (hasKeyboardFocus(this) || isDown()) {
+            painter.fillRect(rect(), theme::black(0.06));
+        }
+        const QColor color = _selected ? theme::rgb(theme::accent) : theme::rgb(theme::grey);
+        const QFont font = theme::font(navLabelSize, _selected ? QFont::DemiBold : QFont::Normal);
+        const QFontMetrics metrics(font);
+        const int total = navGlyphSize + navGap + metrics.height();
+        const int top = (height() - total) / 2;
+        const QRectF glyphBox((width() - navGlyphSize) / 2.0, top, navGlyphSize, navGlyphSize);
+        paintGlyph(painter, glyphBox, _selected ? _item.selectedGlyph : _item.glyph, color,
+                   _selected ? GlyphStyle::filled : _item.style);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRect(0, top + navGlyphSize + navGap, width(), metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, _item.label);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+private:
+    NavItem _item;
+    bool _selected = false;
+};
+
+MainShellPage::MainShellPage(int initialTab, QWidget* parent)
+    : Page(parent), _bottomNavIndex(initialTab), _titleBar(new TitleBar(QString())),
+      _bodyStack(new QStackedLayout) {
+    setObjectName(QStringLiteral("mainShellPage"));
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_titleBar);
+    layout->addLayout(_bodyStack, 1);
+    layout->addWidget(_buildBottomNav());
+    _navShadow = new NavShadow(this);
+
+    const auto rebuildIfShown = [this] {
+        if (isStillShown()) {
+            _rebuild();
+        }
+    };
+    connect(&AppSettingsService::instance(), &Observable::changed, this, rebuildIfShown);
+    connect(&PracticeProgressService::instance(), &Observable::changed, this, rebuildIfShown);
+    _rebuild();
+}
+
+void MainShellPage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    _placeNavShadow();
+}
+
+void MainShellPage::_placeNavShadow() {
+    _navShadow->setGeometry(0, height() - theme::bottomNavHeight - navShadowBlur, width(),
+                            navShadowBlur);
+    _navShadow->raise();
+}
+
+int MainShellPage::bottomOverlayInset() const {
+    return theme::bottomNavHeight;
+}
+
+QString MainShellPage::_appBarTitle() const {
+    if (_bottomNavIndex == examTab) {
+        return trainingSubjectLabel(PracticeProgressService::instance().trainingSubject());
+    }
+    return navItems()[_bottomNavIndex].label;
+}
+
+MainShellPage::BodyKind MainShellPage::_bodyKind() const {
+    switch (_bottomNavIndex) {
+    case standardTab:
+        return BodyKind::standard;
+    case toolsTab:
+        return BodyKind::tools;
+    case examTab:
+        return AppSettingsService::instance().isExamScopeConfigured() ? BodyKind::exam
+                                                                      : BodyKind::examPrompt;
+    default:
+        return BodyKind::mine;
+    }
+}
+
+QWidget* MainShellPage::_buildBody(BodyKind kind) {
+    switch (kind) {
+    case BodyKind::standard:
+        return new PlaceholderTab(QStringLiteral("标准模块暂未开放"));
+    case BodyKind::tools:
+        return new PlaceholderTab(QStringLiteral("工具模块暂未开放"));
+    case BodyKind::examPrompt:
+        return new ExamSetupPrompt(
+            [this] { startDetached(_openExamScope(), QStringLiteral("exam scope")); });
+    case BodyKind::exam:
+        return new PlaceholderTab(QStringLiteral("考试模块暂未开放"));
+    case BodyKind::mine:
+        return new PlaceholderTab(QStringLiteral("我的模块暂未开放"));
+    }
+    return nullptr;
+}
+
+QWidget* MainShellPage::_buildBottomNav() {
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("bottomNav"));
+    bar->setFixedHeight(theme::bottomNavHeight);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(palette);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int index = 0; index < navItems().size(); ++index) {
+        auto* button = new NavButton(index, bar);
+        connect(button, &QAbstractButton::clicked, this, [this, index] { _onBottomNavTap(index); });
+        row->addWidget(button, 1);
+        _navButtons.append(button);
+    }
+    return bar;
+}
+
+void MainShellPage::_onBottomNavTap(int index) {
+    if (index != examTab || AppSettingsService::instance().isExamScopeConfigured()) {
+        _bottomNavIndex = index;
+        _rebuild();
+        return;
+    }
+    startDetached(_openExamScope(), QStringLiteral("exam scope"));
+}
+
+QCoro::Task<> MainShellPage::_openExamScope() {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        co_return;
+    }
+    const QPointer<Page> self(this);
+    const QVariant result = co_await navigator->push(new ExamScopePage, Route::fullScreenDialog);
+    if (result == QVariant(true) && stillShown(self)) {
+        _bottomNavIndex = examTab;
+        _rebuild();
+    }
+}
+
+void MainShellPage::_rebuild() {
+    _titleBar->setTitle(_appBarTitle());
+    const bool withSwitch =
+        _bottomNavIndex == examTab && AppSettingsService::instance().isExamScopeConfigured();
+    if (withSwitch && !_switchAction) {
+        _switchAction = new TextButton(QStringLiteral("切换"), theme::rgb(theme::accent),
+                                       theme::font(14, QFont::Medium));
+        _switchAction->setObjectName(QStringLiteral("switchSubjectButton"));
+        _switchAction->setAccessibleName(QStringLiteral("切换科目"));
+        _switchAction->setToolTip(QStringLiteral("在法律法规与专业能力之间切换"));
+        _switchAction->setLeadingGlyph(Glyph::swapHoriz, 20);
+        _switchAction->setPadding(QMargins(8, 8, 12, 8));
+        connect(_switchAction, &QAbstractButton::clicked, this,
+                [] { PracticeProgressService::instance().toggleTrainingSubject(); });
+        _titleBar->setActions({_switchAction});
+    } else if (!withSwitch && _switchAction) {
+        _titleBar->setActions({});
+        _switchAction = nullptr;
+    }
+
+    const BodyKind kind = _bodyKind();
+    if (kind != _shownBody) {
+        QWidget* body = buildOrShowError([this, kind] { return _buildBody(kind); });
+        _bodyStack->addWidget(body);
+        _bodyStack->setCurrentWidget(body);
+        if (_body) {
+            if (auto* page = qobject_cast<Page*>(_body)) {
+                page->discard();
+            } else {
+                _body->deleteLater();
+            }
+            _bodyStack->removeWidget(_body);
+        }
+        _body = body;
+        _shownBody = kind;
+        _placeNavShadow();
+    }
+    for (int index = 0; index < _navButtons.size(); ++index) {
+        _navButtons[index]->setSelected(index == _bottomNavIndex);
+    }
+}
+
+} // namespace veyra

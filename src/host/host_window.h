@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace veyra {
+
+// The one window of the application: 390 × 844 logical pixels, not resizable, no maximise,
+// centred on the primary screen, its title pinned whatever tries to change it, the
+// application's icons, and the application filling it.
+class HostWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int logicalWidth = 390;
+    static constexpr int logicalHeight = 844;
+    static QString pinnedTitle();
+
+    // The window keeps `content` and lets it fill the client area.
+    explicit HostWindow(QWidget* content);
+
+    QWidget* content() const { return _content; }
+
+    // Centres the window on the primary screen.
+    void centreOnPrimaryScreen();
+    // Shows the window in its normal state, with its title and icons set again.
+    void showReady();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    void _applyPlatformLook();
+
+    QWidget* _content;
+    bool _pinningTitle = false;
+};
+
+} // namespace veyra

@@ -1,0 +1,138 @@
+// Walks the application through its screens the way a user does (offscreen, real widgets, the
+// stand-in server over the sample data) and writes each screen state as a PNG:
+// OUTDIR/<state>@<ratio>x.png. The pixel ratio comes from the environment (QT_SCALE_FACTOR).
+
+#include "host_window.h"
+#include "mock_exam_app.h"
+#include "support/gui_app.h"
+#include "widgets/message_bar.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+#include <cstdio>
+#include <stdexcept>
+
+using veyra::test::GuiApp;
+
+namespace {
+
+class Shooter {
+public:
+    explicit Shooter(QString folder) : _folder(std::move(folder)) { QDir().mkpath(_folder); }
+
+    // `settle`: let pending layouts and paints finish first.
+    void shoot(QWidget& window, const QString& state, bool settle = true) {
+        if (settle) {
+            QTest::qWait(50);
+        }
+        const QPixmap picture = window.grab();
+        const QString ratio = QString::number(picture.devicePixelRatio());
+        const QString path = QDir(_folder).filePath(QStringLiteral("%1@%2x.png").arg(state, ratio));
+        if (!picture.save(path)) {
+            throw std::runtime_error("cannot write " + path.toStdString());
+        }
+        std::printf("%s\n", qPrintable(path));
+        ++_count;
+    }
+
+    int count() const { return _count; }
+
+private:
+    QString _folder;
+    int _count = 0;
+};
+
+template <class T = QWidget> T* need(GuiApp& app, const QString& name) {
+    T* widget = app.waitForWidget<T>(name);
+    if (!widget) {
+        throw std::runtime_error("no visible widget " + name.toStdString());
+    }
+    return widget;
+}
+
+void expect(bool condition, const char* what) {
+    if (!condition) {
+        throw std::runtime_error(what);
+    }
+}
+
+void clearMessages(GuiApp& app) {
+    while (app.app().messageBar()->current()) {
+        app.app().messageBar()->dismissCurrent();
+    }
+}
+
+void startingScreen(Shooter& shooter) {
+    GuiApp app;
+    // Before the first pass of the event loop the start-up has not been applied yet.
+    veyra::HostWindow window(new veyra::MockExamApp);
+    shooter.shoot(window, QStringLiteral("01_starting"), false);
+}
+
+void signInFlow(Shooter& shooter) {
+    GuiApp app;
+    expect(app.openWindow(), "window not exposed");
+    need(app, QStringLiteral("loginPage"));
+    expect(GuiApp::waitFor([&] { return !app.find(QStringLiteral("loginLogoPlaceholder")); }),
+           "the logo did not replace its placeholder");
+    shooter.shoot(app.window(), QStringLiteral("02_login_empty"));
+
+    GuiApp::click(need<QAbstractButton>(app, QStringLiteral("loginButton")));
+    expect(GuiApp::waitFor([&] { return app.app().messageBar()->isVisible(); }),
+           "no message after an empty login");
+    shooter.shoot(app.window(), QStringLiteral("03_login_error"));
+    clearMessages(app);
+
+    expect(app.signInThroughLoginPage(), "sign-in failed");
+    need(app, QStringLiteral("examScopePage"));
+    shooter.shoot(app.window(), QStringLiteral("04_scope_first_open"));
+
+    GuiApp::click(need(app, QStringLiteral("scopeRow_field_0_1")));
+    GuiApp::click(need(app, QStringLiteral("scopeCheck_16")));
+    GuiApp::click(need(app, QStringLiteral("scopeCheck_17")));
+    GuiApp::click(need(app, QStringLiteral("scopeRow_category_1")));
+    shooter.shoot(app.window(), QStringLiteral("05_scope_ticked"));
+
+    GuiApp::click(need(app, QStringLiteral("examScopeConfirmButton")));
+    expect(GuiApp::waitFor([&] { return app.find(QStringLiteral("examScopePage")) == nullptr; }),
+           "the scope page did not close");
+    need(app, QStringLiteral("mainShellPage"));
+    clearMessages(app);
+    shooter.shoot(app.window(), QStringLiteral("06_shell_exam"));
+
+    const QStringList tabs = {QStringLiteral("07_shell_standard"), QStringLiteral("08_shell_tools"),
+                              QString(), QStringLiteral("09_shell_mine")};
+    for (int index = 0; index < tabs.size(); ++index) {
+        if (tabs[index].isEmpty()) {
+            continue;
+        }
+        GuiApp::click(need(app, QStringLiteral("navTab%1").arg(index)));
+        shooter.shoot(app.window(), tabs[index]);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    veyra::MockExamApp::prepare(application);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
+        std::fprintf(stderr, "usage: veyra_screenshots OUTDIR\n");
+        return 2;
+    }
+    Shooter shooter(arguments[1]);
+    try {
+        startingScreen(shooter);
+        signInFlow(shooter);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
+        return 1;
+    }
+    std::fprintf(stderr, "veyra_screenshots: %d pictures\n", shooter.count());
+    return 0;
+}
