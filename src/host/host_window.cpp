@@ -5,6 +5,13 @@
 #include <QIcon>
 #include <QScreen>
 
+#ifdef Q_OS_WIN
+#include "host/win/app_icon.h"
+#include "host/win/pinned_title.h"
+#include "host/win/title_bar_theme.h"
+#include "host/win/window_placement.h"
+#endif
+
 namespace veyra {
 
 namespace {
@@ -37,12 +44,18 @@ HostWindow::HostWindow(QWidget* content) : _content(content) {
 }
 
 void HostWindow::centreOnPrimaryScreen() {
+#ifdef Q_OS_WIN
+    // The outer size comes from the frame of the window's style at the DPI of the monitor the
+    // window starts on; the position centres it on the primary screen.
+    win::applyWindowPlacement(reinterpret_cast<HWND>(winId()), win::initialWindowPlacement());
+#else
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
         return;
     }
     const QRect area = screen->geometry();
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+#endif
 }
 
 void HostWindow::showReady() {
@@ -67,9 +80,32 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
     _content->setGeometry(rect());
 }
 
-void HostWindow::_applyPlatformLook() {}
+void HostWindow::_applyPlatformLook() {
+#ifdef Q_OS_WIN
+    // Only the title bar follows the system's light or dark setting; the pages stay light.
+    const auto window = reinterpret_cast<HWND>(winId());
+    win::applyTitleBarTheme(window);
+    win::setWindowIconsFromAppIcon(window);
+#endif
+}
 
 bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+#ifdef Q_OS_WIN
+    if (eventType == "windows_generic_MSG") {
+        const auto* native = static_cast<const MSG*>(message);
+        LRESULT handled = 0;
+        if (win::handlePinnedTitle(native->hwnd, native->message, native->wParam, native->lParam,
+                                   &handled)) {
+            *result = static_cast<qintptr>(handled);
+            return true;
+        }
+        if (win::isColorizationChangedMessage(native->message)) {
+            win::applyTitleBarTheme(native->hwnd);
+            *result = 0;
+            return true;
+        }
+    }
+#endif
     return QWidget::nativeEvent(eventType, message, result);
 }
 

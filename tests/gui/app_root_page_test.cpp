@@ -107,10 +107,7 @@ private Q_SLOTS:
 
     void withASelectionTheBankLoadsAfterTheFirstFrame() {
         GuiApp app;
-        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword);
-        veyra::blockingWait(veyra::AuthService::instance().bootstrap());
-        veyra::AppSettingsService::instance().saveExamScope({QStringLiteral("16")});
-        app.context().restart();
+        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("16")});
         QVERIFY(app.openWindow());
         QVERIFY(app.waitForWidget(QStringLiteral("mainShellPage")));
         QVERIFY(
@@ -146,10 +143,7 @@ private Q_SLOTS:
 
     void logoutDiscardsTheShellAndShowsTheLoginPage() {
         GuiApp app;
-        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword);
-        veyra::blockingWait(veyra::AuthService::instance().bootstrap());
-        veyra::AppSettingsService::instance().saveExamScope({QStringLiteral("16")});
-        app.context().restart();
+        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("16")});
         QVERIFY(app.openWindow());
         QPointer<QWidget> shell = app.waitForWidget(QStringLiteral("postLoginShell"));
         QVERIFY(shell);
@@ -177,10 +171,7 @@ private Q_SLOTS:
     void aNewAccountGetsAFreshShell() {
         GuiApp app;
         app.server()->addAccount(QStringLiteral("second"), QStringLiteral("pass-2"));
-        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword);
-        veyra::blockingWait(veyra::AuthService::instance().bootstrap());
-        veyra::AppSettingsService::instance().saveExamScope({QStringLiteral("16")});
-        app.context().restart();
+        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("16")});
         QVERIFY(app.openWindow());
         QPointer<QWidget> first = app.waitForWidget(QStringLiteral("postLoginShell"));
         QVERIFY(first);

@@ -122,10 +122,11 @@ protected:
 class NavButton : public QAbstractButton {
 public:
     NavButton(int index, QWidget* parent) : QAbstractButton(parent), _item(navItems()[index]) {
+        // The role first: a screen reader's view of the button is made once, on first use.
+        setAccessibleRole(this, QAccessible::PageTab);
         setObjectName(QStringLiteral("navTab%1").arg(index));
         setText(_item.label);
         setAccessibleName(_item.label);
-        setAccessibleRole(this, QAccessible::PageTab);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);

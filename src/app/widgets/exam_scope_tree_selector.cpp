@@ -146,10 +146,11 @@ public:
         : ScopeTreeRow(selector, node, parent),
           _arrow(new GlyphView(Glyph::arrowRight, arrowSize, theme::rgb(theme::grey))),
           _check(new ScopeCheckBox) {
+        // The role first: a screen reader's view of the row is made once, on first use.
+        setAccessibleRole(this, QAccessible::TreeItem);
         setObjectName(QStringLiteral("scopeRow_") + node.id());
         setProperty("veyraScopeRow", true);
         setAccessibleName(node.name());
-        setAccessibleRole(this, QAccessible::TreeItem);
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);

@@ -72,10 +72,14 @@ QWidget* GuiApp::rootWidget() const {
     return _window.get();
 }
 
-void GuiApp::storeSession(const QString& account, const QString& password) {
+void GuiApp::storeSession(const QString& account, const QString& password,
+                          const QStringList& selection) {
     AuthService& auth = AuthService::instance();
     blockingWait(auth.bootstrap());
     blockingWait(auth.login(account, password));
+    if (!selection.isEmpty()) {
+        AppSettingsService::instance().saveExamScope(selection);
+    }
     _context->restart();
 }
 
@@ -84,7 +88,21 @@ bool GuiApp::waitFor(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 void GuiApp::click(QWidget* widget) {
+    if (!widget) {
+        // A missing widget is the test's failure; say so rather than crash on it.
+        qFatal("GuiApp::click: the widget to click is not shown");
+    }
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+bool GuiApp::click(const QString& name) {
+    QWidget* widget = waitForWidget(name);
+    if (!widget) {
+        qWarning().noquote() << "No visible widget" << name << "to click";
+        return false;
+    }
+    click(widget);
+    return true;
 }
 
 bool GuiApp::signInThroughLoginPage(const QString& account, const QString& password) {

@@ -60,8 +60,10 @@ public:
     bool isOpen() const { return _window != nullptr; }
 
     // Stores a signed-in session for `account` the way an earlier run would have left it: the
-    // first start's reset done, then a successful login, then a new context.
-    void storeSession(const QString& account, const QString& password);
+    // first start's reset done, a successful login, the scope selection saved (when given),
+    // then a new context.
+    void storeSession(const QString& account, const QString& password,
+                      const QStringList& selection = {});
 
     // The visible widget of type T with `name` inside the window, or nullptr.
     template <class T = QWidget> T* find(const QString& name) const {
@@ -89,6 +91,8 @@ public:
 
     // A left click in the middle of the widget, as the mouse does it.
     static void click(QWidget* widget);
+    // Clicks the visible widget of that name, waiting for it to appear; false when it does not.
+    bool click(const QString& name);
     // Signs in through the login page with the demo account and waits for the shell.
     bool signInThroughLoginPage(const QString& account = QStringLiteral("demo"),
                                 const QString& password = QStringLiteral("veyra2026"));
