@@ -53,8 +53,11 @@ void HostWindow::centreOnPrimaryScreen() {
     if (!screen) {
         return;
     }
+    // The outer size, frame included, once the window system has told it.
     const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
 #endif
 }
 
