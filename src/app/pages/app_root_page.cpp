@@ -147,7 +147,21 @@ AppRootPage::AppRootPage(QWidget* parent) : Page(parent), _layout(new QVBoxLayou
     _layout->setContentsMargins(0, 0, 0, 0);
     connect(&AuthService::instance(), &Observable::changed, this, &AppRootPage::_onAuthChanged);
     _rebuild();
-    startDetached(_startup(), QStringLiteral("start-up"));
+}
+
+void AppRootPage::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    if (_startupBegun) {
+        return;
+    }
+    _startupBegun = true;
+    // Loading the stored state reads and writes the disk on this thread; the starting screen
+    // is on screen first.
+    AppContext::current().frames().addPostFrameCallback([self = QPointer<AppRootPage>(this)] {
+        if (Page::stillShown(self)) {
+            startDetached(self->_startup(), QStringLiteral("start-up"));
+        }
+    });
 }
 
 QString AppRootPage::shellKey() const {
