@@ -16,11 +16,15 @@ namespace veyra {
 
 namespace {
 
-QIcon applicationIcon() {
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128}) {
-        icon.addFile(QStringLiteral(":/icons/veyra_%1.png").arg(size), QSize(size, size));
-    }
+// Built once: adding the five pictures reads each file's header.
+const QIcon& applicationIcon() {
+    static const QIcon icon = [] {
+        QIcon built;
+        for (const int size : {16, 32, 48, 64, 128}) {
+            built.addFile(QStringLiteral(":/icons/veyra_%1.png").arg(size), QSize(size, size));
+        }
+        return built;
+    }();
     return icon;
 }
 

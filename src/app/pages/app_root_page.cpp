@@ -52,6 +52,8 @@ QWidget* startingScreen() {
     layout->addWidget(new BusyIndicator(36, 4, theme::rgb(theme::accent)), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
     QLabel* text = centredText(QStringLiteral("正在启动…"), 14, theme::black(0.54));
+    // One short line: laid out without the text-document machinery a wrapping label needs.
+    text->setWordWrap(false);
     text->setObjectName(QStringLiteral("startingText"));
     layout->addWidget(text);
     layout->addStretch(1);
