@@ -14,6 +14,7 @@
 #include "widgets/buttons.h"
 #include "widgets/error_display.h"
 #include "widgets/navigator.h"
+#include "widgets/text_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,17 +23,6 @@
 namespace veyra {
 
 namespace {
-
-QLabel* centredText(const QString& text, int pixelSize, const QColor& color) {
-    auto* label = new QLabel(text);
-    label->setFont(theme::font(pixelSize));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 QWidget* whitePage(const QString& objectName) {
     auto* page = new QWidget;
@@ -51,7 +41,7 @@ QWidget* startingScreen() {
     layout->addStretch(1);
     layout->addWidget(new BusyIndicator(36, 4, theme::rgb(theme::accent)), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
-    QLabel* text = centredText(QStringLiteral("正在启动…"), 14, theme::black(0.54));
+    QLabel* text = centredText(QStringLiteral("正在启动…"), theme::font(14), theme::black(0.54));
     // One short line: laid out without the text-document machinery a wrapping label needs.
     text->setWordWrap(false);
     text->setObjectName(QStringLiteral("startingText"));
@@ -66,12 +56,12 @@ QWidget* startupFailedScreen(const QString& detail, std::function<void()> retry)
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->addStretch(1);
-    QLabel* title =
-        centredText(QStringLiteral("启动失败：无法读取或保存本机数据"), 16, theme::black(0.87));
+    QLabel* title = centredText(QStringLiteral("启动失败：无法读取或保存本机数据"), theme::font(16),
+                                theme::black(0.87));
     title->setObjectName(QStringLiteral("startupFailedText"));
     layout->addWidget(title);
     layout->addSpacing(8);
-    QLabel* reason = centredText(detail, 13, theme::black(0.54));
+    QLabel* reason = centredText(detail, theme::font(13), theme::black(0.54));
     reason->setObjectName(QStringLiteral("startupFailedDetail"));
     reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(reason);

@@ -10,6 +10,7 @@
 #include "widgets/exam_scope_tree_selector.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
+#include "widgets/text_label.h"
 #include "widgets/title_bar.h"
 
 #include <QLabel>
@@ -71,14 +72,9 @@ void ExamScopePage::_rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (!withCatalog) {
-        auto* empty = new QLabel(QStringLiteral("暂无考试范围数据，请重新登录"));
+        QLabel* empty = centredText(QStringLiteral("暂无考试范围数据，请重新登录"), theme::font(14),
+                                    theme::rgb(theme::grey));
         empty->setObjectName(QStringLiteral("examScopeEmpty"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setWordWrap(true);
-        empty->setFont(theme::font(14));
-        QPalette palette = empty->palette();
-        palette.setColor(QPalette::WindowText, theme::rgb(theme::grey));
-        empty->setPalette(palette);
         column->addWidget(empty, 1);
     } else {
         _selector = new ExamScopeTreeSelector(catalog.rootOrPlaceholder(), _draftSelection,

@@ -10,6 +10,7 @@
 #include "widgets/card.h"
 #include "widgets/message_bar.h"
 #include "widgets/outlined_text_field.h"
+#include "widgets/text_label.h"
 
 #include <QEvent>
 #include <QImageReader>
@@ -58,15 +59,6 @@ protected:
         paintGlyph(painter, rect(), Glyph::imageNotSupported, theme::black(0.26));
     }
 };
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color) {
-    auto* label = new QLabel(text);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 Card::Style loginCardStyle() {
     Card::Style style;

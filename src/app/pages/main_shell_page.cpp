@@ -13,6 +13,7 @@
 #include "widgets/keyboard_focus.h"
 #include "widgets/navigator.h"
 #include "widgets/soft_shadow.h"
+#include "widgets/text_label.h"
 #include "widgets/title_bar.h"
 
 #include <QHBoxLayout>
@@ -48,23 +49,12 @@ constexpr int navLabelSize = 12;
 constexpr int navGap = 4;
 constexpr int navShadowBlur = 8;
 
-QLabel* greyText(const QString& text, int pixelSize) {
-    auto* label = new QLabel(text);
-    label->setFont(theme::font(pixelSize));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, theme::black(0.54));
-    label->setPalette(palette);
-    return label;
-}
-
 // A tab that is not open yet: its text, centred.
 class PlaceholderTab : public QWidget {
 public:
     explicit PlaceholderTab(const QString& text) {
         setObjectName(QStringLiteral("placeholderTab"));
-        QLabel* label = greyText(text, 16);
+        QLabel* label = centredText(text, theme::font(16), theme::black(0.54));
         label->setObjectName(QStringLiteral("placeholderText"));
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(label);
@@ -83,7 +73,8 @@ public:
         layout->addWidget(new GlyphView(Glyph::checklist, 64, theme::rgb(theme::lightGrey)), 0,
                           Qt::AlignHCenter);
         layout->addSpacing(16);
-        QLabel* text = greyText(QStringLiteral("请先设置考试范围"), 16);
+        QLabel* text =
+            centredText(QStringLiteral("请先设置考试范围"), theme::font(16), theme::black(0.54));
         text->setObjectName(QStringLiteral("examSetupText"));
         layout->addWidget(text);
         layout->addSpacing(24);
