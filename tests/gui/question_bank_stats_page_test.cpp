@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <array>
 #include <nlohmann/json.hpp>
@@ -285,6 +286,48 @@ private Q_SLOTS:
                  QStringLiteral("法律法规：18 题（24.7%）"));
         QCOMPARE(lineText(app, QStringLiteral("statsProfessionalText")),
                  QStringLiteral("专业能力：55 题（75.3%）"));
+    }
+
+    void aLongListScrollsUnderAThinBarThatKeepsTheMargins() {
+        GuiApp app;
+        QVERIFY(openWithBank(app, {QStringLiteral("16")}));
+        openStats(app);
+        auto* scroll = app.find<QScrollArea>(QStringLiteral("statsScroll"));
+        auto* bar = scroll->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+        QVERIFY(bar);
+        // One scope fits: nothing to scroll, no bar.
+        QVERIFY(!bar->isVisible());
+        QVERIFY(app.click(QStringLiteral("statsBackButton")));
+
+        veyra::AppSettingsService::instance().saveExamScope(
+            {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("41"), QStringLiteral("11"),
+             QStringLiteral("21")});
+        QVERIFY(GuiApp::waitFor([] {
+            return QuestionBankService::instance().statsForSelectedScope().totalCount > 100 &&
+                   !QuestionBankService::instance().isLoading();
+        }));
+        QVERIFY(GuiApp::waitFor([&] { return app.app().navigator()->depth() == 1; }));
+        openStats(app);
+        scroll = app.find<QScrollArea>(QStringLiteral("statsScroll"));
+        bar = scroll->findChild<QScrollBar*>(QStringLiteral("overlayScrollBar"));
+        QVERIFY(GuiApp::waitFor([&] { return bar->isVisible(); }));
+        QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(bar->width() <= 8);
+        QCOMPARE(bar->x() + bar->width(), scroll->width() - 2);
+        // The cards keep 16 pixels on both sides under the bar.
+        auto* page = app.find(QStringLiteral("questionBankStatsPage"));
+        auto* summary = app.find(QStringLiteral("statsSummaryCard"));
+        const QRect box(summary->mapTo(page, QPoint(0, 0)), summary->size());
+        QCOMPARE(box.left(), 16);
+        QCOMPARE(page->width() - 1 - box.right(), 16);
+        // Moving the bar scrolls the list, and scrolling the list moves the bar.
+        bar->setValue(bar->maximum());
+        QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+        QVERIFY(
+            app.find(QStringLiteral("statsScopeCard4"))->visibleRegion().boundingRect().height() >
+            0);
+        scroll->verticalScrollBar()->setValue(0);
+        QCOMPARE(bar->value(), 0);
     }
 
     void theBackButtonClosesThePageWithoutAResult() {

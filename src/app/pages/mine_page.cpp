@@ -13,6 +13,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_dialog.h"
+#include "widgets/overlay_scroll_bar.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/wrapped_text.h"
 
@@ -386,6 +387,7 @@ MinePage::MinePage(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    attachOverlayScrollBar(scroll);
     scroll->setWidget(column);
     scroll->viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);

@@ -7,6 +7,7 @@
 #include "widgets/card.h"
 #include "widgets/divider.h"
 #include "widgets/navigator.h"
+#include "widgets/overlay_scroll_bar.h"
 #include "widgets/title_bar.h"
 #include "widgets/wrapped_text.h"
 
@@ -176,6 +177,7 @@ QWidget* QuestionBankStatsPage::_buildBody() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    attachOverlayScrollBar(scroll);
     scroll->setWidget(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
