@@ -371,6 +371,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(GuiApp::waitFor([&] { return !logoutDialog(app); }));
         QVERIFY(AuthService::instance().isLoggedIn());
+        // The focus comes back to the tile.
+        QVERIFY(GuiApp::waitFor([&] { return QApplication::focusWidget() == tile; }));
         edit->setFocus(Qt::TabFocusReason);
         QWidget* before = QApplication::focusWidget();
         QTest::keyClick(before, Qt::Key_Tab);

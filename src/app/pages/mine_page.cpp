@@ -8,6 +8,7 @@
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/cartoon_avatar.h"
+#include "widgets/dialog_answer.h"
 #include "widgets/divider.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/message_bar.h"
@@ -27,7 +28,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,52 +90,6 @@ protected:
     }
 };
 
-// The result of a dialog once it has finished: true for its accept code, false for
-// `declineCode`, nothing when it was dismissed or destroyed before it finished.
-struct DialogOutcome {
-    bool done = false;
-    std::optional<bool> answer;
-    std::coroutine_handle<> waiter;
-
-    void complete(std::optional<bool> value) {
-        if (done) {
-            return;
-        }
-        done = true;
-        answer = value;
-        if (const std::coroutine_handle<> handle = std::exchange(waiter, {})) {
-            // Resumed from the event loop, never from inside the click that closed the dialog.
-            QMetaObject::invokeMethod(
-                qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
-        }
-    }
-};
-
-struct DialogFinished {
-    std::shared_ptr<DialogOutcome> outcome;
-
-    bool await_ready() const noexcept { return outcome->done; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiter = handle; }
-    std::optional<bool> await_resume() const { return outcome->answer; }
-};
-
-constexpr int declineCode = 2;
-
-DialogFinished answerOf(QDialog* dialog) {
-    auto outcome = std::make_shared<DialogOutcome>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [outcome](int code) {
-        if (code == QDialog::Accepted) {
-            outcome->complete(true);
-        } else if (code == declineCode) {
-            outcome->complete(false);
-        } else {
-            outcome->complete(std::nullopt);
-        }
-    });
-    QObject::connect(dialog, &QObject::destroyed, [outcome] { outcome->complete(std::nullopt); });
-    return DialogFinished{outcome};
-}
-
 // "退出登录": the question, "取消" (false) and "退出" (true); a tap beside it dismisses it.
 OverlayDialog* logoutDialog(QWidget* window) {
     auto* dialog = new OverlayDialog(window, true);
@@ -154,7 +108,7 @@ OverlayDialog* logoutDialog(QWidget* window) {
     cancel->setObjectName(QStringLiteral("logoutCancelButton"));
     cancel->setFixedHeight(40);
     QObject::connect(cancel, &QAbstractButton::clicked, dialog,
-                     [dialog] { dialog->done(declineCode); });
+                     [dialog] { dialog->done(dialogDeclined); });
     auto* confirm = new FilledButton(QStringLiteral("退出"), theme::rgb(theme::accent));
     confirm->setObjectName(QStringLiteral("logoutConfirmButton"));
     confirm->setLabelFont(theme::font(14, QFont::Medium));
@@ -440,13 +394,21 @@ QCoro::Task<> MinePage::_confirmLogout() {
     // The dialog belongs to this page: it goes when the page goes.
     connect(this, &Page::discarded, dialog, &QDialog::reject);
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
-    DialogFinished finished = answerOf(dialog);
+    QCoro::Task<std::optional<bool>> answering = dialogAnswer(dialog);
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     dialog->present();
-    const std::optional<bool> answer = co_await finished;
+    const std::optional<bool> answer = co_await std::move(answering);
     if (dialog) {
         dialog->deleteLater();
     }
-    if (!stillShown(self) || answer != true) {
+    if (!stillShown(self)) {
+        co_return;
+    }
+    if (answer != true) {
+        // Back where the user was, as when a page above closes.
+        if (focusBefore && isAncestorOf(focusBefore)) {
+            focusBefore->setFocus(Qt::OtherFocusReason);
+        }
         co_return;
     }
     try {
