@@ -4,14 +4,18 @@
 
 #include "host_window.h"
 #include "mock_exam_app.h"
+#include "pages/question_bank_stats_page.h"
+#include "services/question_bank_service.h"
 #include "support/gui_app.h"
 #include "widgets/message_bar.h"
+#include "widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -114,6 +118,79 @@ void signInFlow(Shooter& shooter) {
     }
 }
 
+// Signed in as the demo user with `selection`, on the "我的" tab, nothing above the shell.
+void openMineTab(GuiApp& app, const QStringList& selection) {
+    app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, selection);
+    expect(app.openWindow(), "window not exposed");
+    need(app, QStringLiteral("mainShellPage"));
+    veyra::Navigator* navigator = app.app().navigator();
+    if (selection.isEmpty()) {
+        need(app, QStringLiteral("examScopePage"));
+        navigator->pop(navigator->top());
+    } else {
+        const veyra::QuestionBankService& bank = veyra::QuestionBankService::instance();
+        expect(GuiApp::waitFor([&] { return bank.hasQuestions() && !bank.isLoading(); }),
+               "the bank did not load");
+    }
+    expect(GuiApp::waitFor([&] { return navigator->depth() == 1; }), "pages left over the shell");
+    GuiApp::click(need(app, QStringLiteral("navTab3")));
+    need(app, QStringLiteral("minePage"));
+    clearMessages(app);
+}
+
+void openStatsPage(GuiApp& app) {
+    app.app().navigator()->push(new veyra::QuestionBankStatsPage, veyra::Route::page);
+    need(app, QStringLiteral("questionBankStatsPage"));
+}
+
+void mineWithScopes(Shooter& shooter) {
+    GuiApp app;
+    openMineTab(app, {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("41"),
+                      QStringLiteral("88")});
+    shooter.shoot(app.window(), QStringLiteral("mine_01_tab_with_scopes"));
+
+    GuiApp::click(need(app, QStringLiteral("logoutButton")));
+    need(app, QStringLiteral("logoutDialog"));
+    shooter.shoot(app.window(), QStringLiteral("mine_02_logout_dialog"));
+    GuiApp::click(need(app, QStringLiteral("logoutCancelButton")));
+    expect(GuiApp::waitFor([&] { return !app.find(QStringLiteral("logoutDialog")); }),
+           "the logout dialog did not close");
+
+    GuiApp::click(need(app, QStringLiteral("examScopeEditButton")));
+    GuiApp::click(need(app, QStringLiteral("scopeRow_field_0_3")));
+    GuiApp::click(need(app, QStringLiteral("scopeCheck_26")));
+    GuiApp::click(need(app, QStringLiteral("examScopeConfirmButton")));
+    expect(GuiApp::waitFor([&] { return app.app().navigator()->depth() == 1; }),
+           "the scope page did not close");
+    // The bank's note about scope 88 comes first; the confirmation follows it.
+    veyra::MessageBar* bar = app.app().messageBar();
+    const auto floating = [](const veyra::BarMessage& message) {
+        return message.style == veyra::MessageStyle::floatingSuccess;
+    };
+    expect(GuiApp::waitFor([&] {
+               const QList<veyra::BarMessage> waiting = bar->queued();
+               return (bar->current() && floating(*bar->current())) ||
+                      std::any_of(waiting.begin(), waiting.end(), floating);
+           }),
+           "no confirmation after the scope change");
+    while (bar->current() && !floating(*bar->current())) {
+        bar->dismissCurrent();
+    }
+    shooter.shoot(app.window(), QStringLiteral("mine_03_scopes_updated"));
+    clearMessages(app);
+
+    openStatsPage(app);
+    shooter.shoot(app.window(), QStringLiteral("mine_04_stats"));
+}
+
+void mineWithoutScopes(Shooter& shooter) {
+    GuiApp app;
+    openMineTab(app, {});
+    shooter.shoot(app.window(), QStringLiteral("mine_05_tab_without_scopes"));
+    openStatsPage(app);
+    shooter.shoot(app.window(), QStringLiteral("mine_06_stats_empty"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +206,8 @@ int main(int argc, char** argv) {
     try {
         startingScreen(shooter);
         signInFlow(shooter);
+        mineWithScopes(shooter);
+        mineWithoutScopes(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;

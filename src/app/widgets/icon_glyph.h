@@ -28,6 +28,7 @@ enum class Glyph {
     close,
     arrowDropDown, // a small triangle pointing down
     arrowRight,    // a small triangle pointing right
+    edit,          // a pencil
 };
 
 // Outlined draws the contour of the filled glyph, for meanings the font has filled only.
