@@ -4,8 +4,13 @@
 
 #include "host_window.h"
 #include "mock_exam_app.h"
+#include "pages/question_practice_page.h"
+#include "services/practice_session_state.h"
 #include "support/gui_app.h"
+#include "support/practice_bank.h"
+#include "widgets/expandable_practice_menu.h"
 #include "widgets/message_bar.h"
+#include "widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 using veyra::test::GuiApp;
@@ -114,6 +120,95 @@ void signInFlow(Shooter& shooter) {
     }
 }
 
+// The exam tab while the bank loads (its scope never answers), and with an empty bank.
+void practiceExamTabWaiting(Shooter& shooter) {
+    {
+        GuiApp app;
+        app.server()->setFaults({{"scopes", {{"16", {{"mode", "stall"}}}}}});
+        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("16")});
+        expect(app.openWindow(), "window not exposed");
+        need(app, QStringLiteral("bankLoadingText"));
+        shooter.shoot(app.window(), QStringLiteral("practice_01_exam_loading"));
+    }
+    GuiApp app;
+    app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("88")});
+    expect(app.openWindow(), "window not exposed");
+    need(app, QStringLiteral("bankEmptyText"));
+    clearMessages(app);
+    shooter.shoot(app.window(), QStringLiteral("practice_04_exam_empty"));
+}
+
+// The exam tab over the sample banks of three scopes in two subfields, and a practice through
+// the legal questions: unanswered, right, wrong, a multiple answer being changed, both sheets.
+void practiceFlow(Shooter& shooter) {
+    veyra::test::GuiAppOptions options;
+    // Long enough that every verdict stays on screen for its picture.
+    options.limits.practiceAdvance = std::chrono::minutes(10);
+    GuiApp app(options);
+    expect(veyra::test::openExamTab(
+               app, {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("11")}),
+           "exam tab not loaded");
+    clearMessages(app);
+    shooter.shoot(app.window(), QStringLiteral("practice_02_exam_legal"));
+
+    GuiApp::click(need(app, QStringLiteral("switchSubjectButton")));
+    auto* mock = need<veyra::ExpandablePracticeMenu>(app, QStringLiteral("practiceMenu_mock"));
+    GuiApp::click(mock->header());
+    expect(mock->isExpanded(), "the menu did not open");
+    shooter.shoot(app.window(), QStringLiteral("practice_03_exam_professional_menu"));
+    GuiApp::click(need(app, QStringLiteral("switchSubjectButton")));
+
+    GuiApp::click(need(app, QStringLiteral("practiceEntry_sequential")));
+    need(app, QStringLiteral("questionPracticePage"));
+    veyra::QuestionPracticePage* page = veyra::test::practicePage(app);
+    veyra::PracticeSessionState& state = page->state();
+    shooter.shoot(app.window(), QStringLiteral("practice_05_question_unanswered"));
+
+    const auto tap = [&](bool right) {
+        const QStringList keys = state.optionKeys();
+        const QStringList correct = state.correctKeys();
+        for (int index = 0; index < keys.size(); ++index) {
+            if (correct.contains(keys[index]) == right) {
+                GuiApp::click(need(app, QStringLiteral("optionTile_%1").arg(index)));
+                return;
+            }
+        }
+        throw std::runtime_error("no option to tap");
+    };
+    tap(true);
+    need(app, QStringLiteral("resultCard"));
+    shooter.shoot(app.window(), QStringLiteral("practice_06_question_right"));
+    state.jumpTo(1);
+    tap(false);
+    need(app, QStringLiteral("resultCard"));
+    shooter.shoot(app.window(), QStringLiteral("practice_07_question_wrong"));
+
+    // The first multiple-choice question, answered and then being changed.
+    int multiple = 0;
+    while (state.questions().at(multiple).type() != veyra::QuestionType::multiple) {
+        ++multiple;
+    }
+    state.jumpTo(multiple);
+    tap(false);
+    GuiApp::click(need(app, QStringLiteral("confirmAnswerButton")));
+    need(app, QStringLiteral("resultCard"));
+    tap(true);
+    expect(!state.isSubmitted(), "the change did not withdraw the verdict");
+    shooter.shoot(app.window(), QStringLiteral("practice_08_question_multiple_editing"));
+
+    GuiApp::click(need(app, QStringLiteral("answerSheetButton")));
+    need(app, QStringLiteral("answerSheetGrid"));
+    shooter.shoot(app.window(), QStringLiteral("practice_09_answer_sheet"));
+    GuiApp::click(need(app, QStringLiteral("answerSheetBackButton")));
+    expect(GuiApp::waitFor([&] { return app.find(QStringLiteral("answerSheet")) == nullptr; }),
+           "the sheet did not close");
+
+    state.jumpTo(state.questionCount() - 1);
+    tap(true);
+    need(app, QStringLiteral("answerSheetFinishButton"));
+    shooter.shoot(app.window(), QStringLiteral("practice_10_answer_sheet_completion"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +224,8 @@ int main(int argc, char** argv) {
     try {
         startingScreen(shooter);
         signInFlow(shooter);
+        practiceExamTabWaiting(shooter);
+        practiceFlow(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;
