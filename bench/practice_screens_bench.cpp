@@ -63,9 +63,12 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Lets the layouts settle and paints the whole window now.
+// Lets the layouts settle and paints the whole window now. A wrapped text's new height reaches
+// the scrolling column in a few layout passes, each posted by the one before.
 void paintNow(QWidget& window) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     window.repaint();
 }
 

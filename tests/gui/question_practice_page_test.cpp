@@ -267,6 +267,31 @@ private Q_SLOTS:
         QCOMPARE(window.text(QStringLiteral("wrongCountText")), QStringLiteral("0"));
     }
 
+    void aTileTakesTheHeightItsWrappedTextNeeds() {
+        PracticeWindow window;
+        QVERIFY(window.open());
+        QVERIFY(window.practise());
+        // From one-line options to a question whose last option wraps, in the same tiles.
+        window.state().jumpTo(5);
+        OptionTile* longTile = window.tile(3);
+        QVERIFY(longTile->text().startsWith(QStringLiteral("D. 丁项：")));
+        // It wraps at its width, not at the width of its size hint (a height capped at the size
+        // hint's would cut its second line).
+        QVERIFY(longTile->heightForWidth(longTile->width()) >
+                longTile->heightForWidth(longTile->sizeHint().width()));
+        QVERIFY(GuiApp::waitFor([&] {
+            return longTile->height() == longTile->heightForWidth(longTile->width());
+        }));
+        QVERIFY(longTile->height() > window.tile(0)->height() + 15);
+        for (int index = 0; index < 4; ++index) {
+            OptionTile* tile = window.tile(index);
+            QCOMPARE(tile->height(), tile->heightForWidth(tile->width()));
+        }
+        // And back.
+        window.state().jumpTo(0);
+        QVERIFY(GuiApp::waitFor([&] { return longTile->height() == window.tile(0)->height(); }));
+    }
+
     void theLastAnswerOpensTheCompletionSheet() {
         PracticeWindow window;
         QVERIFY(window.open());

@@ -120,6 +120,13 @@ void signInFlow(Shooter& shooter) {
     }
 }
 
+// Layouts that follow a wrapped text's new height take a few passes, and the first paint at
+// ratio 2 (shadows included) may hold them up: pictures of the practice wait a little longer.
+void shootSettled(Shooter& shooter, QWidget& window, const QString& state) {
+    QTest::qWait(250);
+    shooter.shoot(window, state);
+}
+
 // The exam tab while the bank loads (its scope never answers), and with an empty bank.
 void practiceExamTabWaiting(Shooter& shooter) {
     {
@@ -128,14 +135,14 @@ void practiceExamTabWaiting(Shooter& shooter) {
         app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("16")});
         expect(app.openWindow(), "window not exposed");
         need(app, QStringLiteral("bankLoadingText"));
-        shooter.shoot(app.window(), QStringLiteral("practice_01_exam_loading"));
+        shootSettled(shooter, app.window(), QStringLiteral("practice_01_exam_loading"));
     }
     GuiApp app;
     app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("88")});
     expect(app.openWindow(), "window not exposed");
     need(app, QStringLiteral("bankEmptyText"));
     clearMessages(app);
-    shooter.shoot(app.window(), QStringLiteral("practice_04_exam_empty"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_04_exam_empty"));
 }
 
 // The exam tab over the sample banks of three scopes in two subfields, and a practice through
@@ -149,20 +156,20 @@ void practiceFlow(Shooter& shooter) {
                app, {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("11")}),
            "exam tab not loaded");
     clearMessages(app);
-    shooter.shoot(app.window(), QStringLiteral("practice_02_exam_legal"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_02_exam_legal"));
 
     GuiApp::click(need(app, QStringLiteral("switchSubjectButton")));
     auto* mock = need<veyra::ExpandablePracticeMenu>(app, QStringLiteral("practiceMenu_mock"));
     GuiApp::click(mock->header());
     expect(mock->isExpanded(), "the menu did not open");
-    shooter.shoot(app.window(), QStringLiteral("practice_03_exam_professional_menu"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_03_exam_professional_menu"));
     GuiApp::click(need(app, QStringLiteral("switchSubjectButton")));
 
     GuiApp::click(need(app, QStringLiteral("practiceEntry_sequential")));
     need(app, QStringLiteral("questionPracticePage"));
     veyra::QuestionPracticePage* page = veyra::test::practicePage(app);
     veyra::PracticeSessionState& state = page->state();
-    shooter.shoot(app.window(), QStringLiteral("practice_05_question_unanswered"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_05_question_unanswered"));
 
     const auto tap = [&](bool right) {
         const QStringList keys = state.optionKeys();
@@ -177,11 +184,11 @@ void practiceFlow(Shooter& shooter) {
     };
     tap(true);
     need(app, QStringLiteral("resultCard"));
-    shooter.shoot(app.window(), QStringLiteral("practice_06_question_right"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_06_question_right"));
     state.jumpTo(1);
     tap(false);
     need(app, QStringLiteral("resultCard"));
-    shooter.shoot(app.window(), QStringLiteral("practice_07_question_wrong"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_07_question_wrong"));
 
     // The first multiple-choice question, answered and then being changed.
     int multiple = 0;
@@ -194,11 +201,11 @@ void practiceFlow(Shooter& shooter) {
     need(app, QStringLiteral("resultCard"));
     tap(true);
     expect(!state.isSubmitted(), "the change did not withdraw the verdict");
-    shooter.shoot(app.window(), QStringLiteral("practice_08_question_multiple_editing"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_08_question_multiple_editing"));
 
     GuiApp::click(need(app, QStringLiteral("answerSheetButton")));
     need(app, QStringLiteral("answerSheetGrid"));
-    shooter.shoot(app.window(), QStringLiteral("practice_09_answer_sheet"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_09_answer_sheet"));
     GuiApp::click(need(app, QStringLiteral("answerSheetBackButton")));
     expect(GuiApp::waitFor([&] { return app.find(QStringLiteral("answerSheet")) == nullptr; }),
            "the sheet did not close");
@@ -206,7 +213,7 @@ void practiceFlow(Shooter& shooter) {
     state.jumpTo(state.questionCount() - 1);
     tap(true);
     need(app, QStringLiteral("answerSheetFinishButton"));
-    shooter.shoot(app.window(), QStringLiteral("practice_10_answer_sheet_completion"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_10_answer_sheet_completion"));
 }
 
 } // namespace

@@ -45,7 +45,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setFont(theme::font(15));
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Not Fixed: a fixed height is capped at sizeHint(), whatever the width asks for.
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
@@ -178,7 +179,8 @@ ExpandablePracticeMenu::ExpandablePracticeMenu(Glyph glyph, const QString& label
     _header->setText(label);
     _header->setAccessibleName(label);
     connect(_header, &QAbstractButton::clicked, this, &ExpandablePracticeMenu::headerClicked);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Its rows wrap: the height follows the width (a Fixed one would stop at sizeHint()).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     _rule->setFixedHeight(1);
     _rule->setAutoFillBackground(true);

@@ -14,11 +14,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json choice(const char* id, const char* type, const char* stem, const char* answer) {
+Json choice(const char* id, const char* type, const char* stem, const char* answer,
+            const char* lastOption = "D. 丁项") {
     return Json{{"question_id", id},
                 {"question_type", type},
                 {"content", stem},
-                {"options_list", Json::array({"A. 甲项", "B. 乙项", "C. 丙项", "D. 丁项"})},
+                {"options_list", Json::array({"A. 甲项", "B. 乙项", "C. 丙项", lastOption})},
                 {"correct_answer", answer},
                 {"analysis", std::string("解析：") + stem}};
 }
@@ -50,7 +51,8 @@ nlohmann::ordered_json practiceScopePayload() {
                                           choice("P3", "单选题", "第三道单选题", "C"),
                                           choice("P4", "单选题", "第四道单选题", "D"),
                                           choice("P5", "多选题", "一道多选题", "ABC"),
-                                          choice("P6", "不定项选择题", "一道不定项选择题", "A,D"),
+                                          choice("P6", "不定项选择题", "一道不定项选择题", "A,D",
+                    "D. 丁项：一段在窗口里恰好要折成两行的选项"),
                                           judge("P7", "一道判断题（对）", "正确"),
                                           judge("P8", "一道判断题（错）", "错误"),
                                       })},

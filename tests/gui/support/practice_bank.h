@@ -14,7 +14,8 @@ namespace veyra::test {
 
 // A bank for scope 16 whose answers the practice tests know. Legal (in sequential order, ids
 // "16_P1" … "16_P8"): four single-choice questions with the correct keys B, A, C, D, a multiple
-// one with A, B, C, an indefinite one with A and D, and two judge questions, true then false.
+// one with A, B, C, an indefinite one with A and D (whose D just wraps in the window, and would
+// not in a slightly wider one), and two judge questions, true then false.
 // Professional: three single-choice questions "16_Q1" … "16_Q3", all B.
 nlohmann::ordered_json practiceScopePayload();
 // Only the three professional questions.
