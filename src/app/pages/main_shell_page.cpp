@@ -2,6 +2,7 @@
 
 #include "models/question_models.h"
 #include "pages/exam_scope_page.h"
+#include "pages/mine_page.h"
 #include "pages/mock_training_page.h"
 #include "services/app_settings_service.h"
 #include "services/practice_progress_service.h"
@@ -246,7 +247,7 @@ QWidget* MainShellPage::_buildBody(BodyKind kind) {
     case BodyKind::exam:
         return new MockTrainingPage;
     case BodyKind::mine:
-        return new PlaceholderTab(QStringLiteral("我的模块暂未开放"));
+        return new MinePage;
     }
     return nullptr;
 }

@@ -49,6 +49,8 @@ char16_t fontCodepoint(Glyph glyph) {
         return 0xe5c5;
     case Glyph::arrowRight:
         return 0xe5df;
+    case Glyph::edit:
+        return 0xe3c9;
     case Glyph::formatListNumbered:
         return 0xe242;
     case Glyph::assignment:
@@ -257,6 +259,19 @@ QPainterPath cross() {
     return stroked(line, 2);
 }
 
+QPainterPath pencil() {
+    QPainterPath path = polygon({{3, 17.25}, {3, 21}, {6.75, 21}, {17.81, 9.94}, {14.06, 6.19}});
+    path.addPath(polygon({{15.13, 5.12},
+                          {16.96, 3.29},
+                          {17.67, 3},
+                          {18.37, 3.29},
+                          {20.71, 5.63},
+                          {21, 6.34},
+                          {20.71, 7.04},
+                          {18.88, 8.87}}));
+    return path;
+}
+
 QPainterPath numberedList() {
     QPainterPath path;
     for (int row = 0; row < 3; ++row) {
@@ -383,6 +398,8 @@ QPainterPath drawnPath(Glyph glyph) {
         return polygon({{7, 10}, {17, 10}, {12, 15}});
     case Glyph::arrowRight:
         return polygon({{10, 7}, {15, 12}, {10, 17}});
+    case Glyph::edit:
+        return pencil();
     case Glyph::formatListNumbered:
         return numberedList();
     case Glyph::assignment:

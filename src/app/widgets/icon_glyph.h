@@ -27,6 +27,7 @@ enum class Glyph {
     close,
     arrowDropDown,      // a small triangle pointing down
     arrowRight,         // a small triangle pointing right
+    edit,               // a pencil
     formatListNumbered, // lines with numbers before them
     assignment,         // a sheet on a clipboard
     errorOutline,       // an exclamation mark in a ring

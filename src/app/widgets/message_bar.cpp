@@ -111,11 +111,18 @@ void MessageBar::paintEvent(QPaintEvent*) {
     }
     const QRectF panel =
         QRectF(rect()).adjusted(floatingMargin, shadowRoom, -floatingMargin, -floatingMargin);
-    paintSoftShadow(painter, panel, floatingRadius, 6, QColor(0, 0, 0, 60), QPointF(0, 2));
-    QColor green = theme::rgb(theme::messageSuccess);
-    green.setAlphaF(0.88f);
     QPainterPath shape;
     shape.addRoundedRect(panel, floatingRadius, floatingRadius);
+    // The panel is translucent: its shadow stays outside it, so that what shows through is the
+    // page under 88 % green and not a shadow darkening it.
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    painter.save();
+    painter.setClipPath(outside.subtracted(shape));
+    paintSoftShadow(painter, panel, floatingRadius, 6, QColor(0, 0, 0, 60), QPointF(0, 2));
+    painter.restore();
+    QColor green = theme::rgb(theme::messageSuccess);
+    green.setAlphaF(0.88f);
     painter.fillPath(shape, green);
 }
 

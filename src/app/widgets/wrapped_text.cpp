@@ -1,5 +1,6 @@
 #include "widgets/wrapped_text.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -7,6 +8,22 @@
 namespace veyra {
 
 namespace {
+
+// Screen readers take the text for what it is, a static text, rather than a bare widget.
+QAccessibleInterface* wrappedTextFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("veyra::WrappedText") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
+    }
+    return nullptr;
+}
+
+void installAccessibleFactoryOnce() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&wrappedTextFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 QTextOption wrapping(Qt::Alignment alignment = Qt::AlignLeft) {
     QTextOption option;
@@ -20,6 +37,7 @@ QTextOption wrapping(Qt::Alignment alignment = Qt::AlignLeft) {
 WrappedText::WrappedText(const QString& text, const QFont& font, const QColor& color,
                          qreal lineHeight, QWidget* parent)
     : QWidget(parent), _text(text), _color(color), _lineHeightFactor(lineHeight) {
+    installAccessibleFactoryOnce();
     setFont(font);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

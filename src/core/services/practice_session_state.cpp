@@ -68,7 +68,7 @@ int judgeOption(const QStringList& options, bool wanted) {
 } // namespace
 
 QString PracticeCounts::accuracyText() const {
-    return percentText(correct, total);
+    return tenthsText(percentTenths(correct, total));
 }
 
 PracticeSessionState::PracticeSessionState(PracticeMode mode, TrainingSubject subject,

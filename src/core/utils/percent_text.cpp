@@ -1,20 +1,46 @@
 #include "utils/percent_text.h"
 
-#include <QLatin1Char>
+#include <cstdlib>
 
 namespace veyra {
 
-QString percentText(qint64 part, qint64 whole) {
-    if (whole <= 0) {
-        return QStringLiteral("0.0");
+namespace {
+
+// numerator / denominator rounded half away from zero, for a positive denominator.
+qint64 roundedQuotient(qint64 numerator, qint64 denominator) {
+    const qint64 magnitude = (2 * std::llabs(numerator) + denominator) / (2 * denominator);
+    return numerator < 0 ? -magnitude : magnitude;
+}
+
+} // namespace
+
+qint64 percentTenths(qint64 part, qint64 whole) {
+    if (whole == 0) {
+        return 0;
     }
-    const bool negative = part < 0;
-    const qint64 magnitude = negative ? -part : part;
-    // Tenths of a percent, half-way rounded away from zero: floor((2 * 1000 * part + whole) /
-    // (2 * whole)). The counts shown here are far too small to overflow.
-    const qint64 tenths = (2000 * magnitude + whole) / (2 * whole);
-    QString text = QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
-    return negative && tenths != 0 ? QLatin1Char('-') + text : text;
+    if (whole < 0) {
+        part = -part;
+        whole = -whole;
+    }
+    return roundedQuotient(part * 1000, whole);
+}
+
+QString tenthsText(qint64 tenths) {
+    const qint64 magnitude = std::llabs(tenths);
+    return QStringLiteral("%1%2.%3")
+        .arg(tenths < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 10)
+        .arg(magnitude % 10);
+}
+
+SubjectShareTexts subjectShareTexts(qint64 legalCount, qint64 totalCount) {
+    if (totalCount == 0) {
+        return {tenthsText(0), tenthsText(0)};
+    }
+    // 100 − legalCount × 100 ÷ totalCount, kept exact: (totalCount − legalCount) × 100 ÷
+    // totalCount.
+    return {tenthsText(percentTenths(legalCount, totalCount)),
+            tenthsText(percentTenths(totalCount - legalCount, totalCount))};
 }
 
 } // namespace veyra

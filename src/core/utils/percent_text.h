@@ -5,9 +5,27 @@
 
 namespace veyra {
 
-// `part` as a percentage of `whole` with exactly one decimal, a value exactly half-way rounding
-// up (1 of 80 is "1.3"); "0.0" when `whole` is not positive. Computed on the integers, so a
-// value that is half-way in decimal but not in binary (3 of 2000, 0.15) still rounds up.
-QString percentText(qint64 part, qint64 whole);
+// Percentages as the screens show them: exactly one decimal, a value exactly half-way rounded
+// away from zero, no thousands separator. The shares are computed from the counts exactly (as
+// fractions, not in binary floating point), so a half such as 1 of 16 = 6.25 % is recognised as
+// one and reads 6.3.
+
+// `part` of `whole` in tenths of a percent, rounded as above. A zero `whole` gives 0.
+qint64 percentTenths(qint64 part, qint64 whole);
+
+// Tenths of a percent as text with one decimal: 333 → "33.3", -5 → "-0.5".
+QString tenthsText(qint64 tenths);
+
+// The two subject shares of a question bank, as texts without the percent sign.
+struct SubjectShareTexts {
+    QString legal;
+    QString professional;
+};
+
+// The legal share is `legalCount` of `totalCount`; the professional share is 100 minus the
+// unrounded legal share, whatever the professional count says. An empty bank has no share of
+// either subject: both read 0.0 (the complement would claim 100.0 % for a subject without
+// questions).
+SubjectShareTexts subjectShareTexts(qint64 legalCount, qint64 totalCount);
 
 } // namespace veyra
