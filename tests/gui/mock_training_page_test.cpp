@@ -268,6 +268,13 @@ private Q_SLOTS:
         QVERIFY(stats);
         QCOMPARE(stats->text(), QStringLiteral("当前题库"));
         QCOMPARE(stats->countText(), QString());
+        GuiApp::click(stats);
+        QVERIFY(app.waitForWidget(QStringLiteral("questionBankStatsPage")));
+        Navigator* navigator = app.app().navigator();
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(navigator->routeOf(navigator->top()), Route::page);
+        QVERIFY(app.click(QStringLiteral("statsBackButton")));
+        QVERIFY(GuiApp::waitFor([&] { return navigator->depth() == 1; }));
 
         // The paper opened is the one drawn for the screen that was tapped.
         MockTrainingPage* tab = examTab(app);

@@ -1,5 +1,6 @@
 #include "pages/mock_training_page.h"
 
+#include "pages/question_bank_stats_page.h"
 #include "pages/question_practice_page.h"
 #include "services/app_settings_service.h"
 #include "services/exam_scope_catalog.h"
@@ -287,6 +288,9 @@ QWidget* MockTrainingPage::_buildPanel() {
     _statsButton =
         new ActionButton(Glyph::libraryBooks, QStringLiteral("当前题库"), theme::rgb(0xFF3D8FD9));
     _statsButton->setObjectName(QStringLiteral("questionBankStatsButton"));
+    connect(_statsButton, &QAbstractButton::clicked, this, [this] {
+        startDetached(_push(new QuestionBankStatsPage), QStringLiteral("bank statistics"));
+    });
     column->addWidget(_statsButton);
     column->addStretch(1);
     return content;
