@@ -10,6 +10,7 @@
 #include "services/question_bank_service.h"
 #include "support/gui_app.h"
 #include "support/gui_test_main.h"
+#include "support/page_result.h"
 #include "support/practice_bank.h"
 #include "widgets/answer_sheet_scaffold.h"
 #include "widgets/buttons.h"
@@ -21,6 +22,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -279,9 +282,8 @@ private Q_SLOTS:
         // hint's would cut its second line).
         QVERIFY(longTile->heightForWidth(longTile->width()) >
                 longTile->heightForWidth(longTile->sizeHint().width()));
-        QVERIFY(GuiApp::waitFor([&] {
-            return longTile->height() == longTile->heightForWidth(longTile->width());
-        }));
+        QVERIFY(GuiApp::waitFor(
+            [&] { return longTile->height() == longTile->heightForWidth(longTile->width()); }));
         QVERIFY(longTile->height() > window.tile(0)->height() + 15);
         for (int index = 0; index < 4; ++index) {
             OptionTile* tile = window.tile(index);
@@ -428,6 +430,44 @@ private Q_SLOTS:
                                     .arg(index)
                                     .arg(painted.name(), expected.name())));
         }
+    }
+
+    void aLongSheetOpensWithTheShownQuestionInView() {
+        GuiApp app;
+        // Every sample scope: over two hundred professional questions, several screens of cells.
+        const QStringList scopes = {
+            QStringLiteral("11"), QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("21"),
+            QStringLiteral("26"), QStringLiteral("27"), QStringLiteral("31"), QStringLiteral("33"),
+            QStringLiteral("41"), QStringLiteral("42"), QStringLiteral("46"), QStringLiteral("61"),
+            QStringLiteral("66"), QStringLiteral("72"), QStringLiteral("86")};
+        QVERIFY(openExamTab(app, scopes));
+        PracticeProgressService::instance().toggleTrainingSubject();
+        QuestionPracticePage* page = nullptr;
+        QVERIFY(GuiApp::waitFor(
+            [&] { return app.find(QStringLiteral("practiceMenu_sequential")) != nullptr; }));
+        page = new QuestionPracticePage(
+            PracticeMode::sequential, TrainingSubject::professional,
+            QuestionBankService::instance().questionsForSubject(TrainingSubject::professional));
+        const auto closed = test::pushAndRecord(*app.app().navigator(), page);
+        const int last = page->state().questionCount() - 1;
+        QVERIFY(last > 200);
+        page->state().jumpTo(last);
+        QVERIFY(app.click(QStringLiteral("answerSheetButton")));
+        auto* sheet = app.waitForWidget<AnswerSheetScaffold>(QStringLiteral("answerSheet"));
+        QVERIFY(sheet);
+        AnswerSheetGrid* grid = sheet->grid();
+        QCOMPARE(grid->focusedCell(), last);
+        auto* scroll = app.find<QScrollArea>(QStringLiteral("answerSheetScroll"));
+        QVERIFY(GuiApp::waitFor([&] {
+            const QRect cell(grid->mapTo(scroll->viewport(), grid->cellRect(last).topLeft()),
+                             grid->cellRect(last).size());
+            return scroll->viewport()->rect().contains(cell);
+        }));
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        // The last cell is the last: its number is the list's length.
+        QCOMPARE(QAccessible::queryAccessibleInterface(grid)->child(last)->text(QAccessible::Name),
+                 QStringLiteral("第%1题 当前题").arg(last + 1));
+        QVERIFY(!closed->closed);
     }
 
     void redoingAMockPaperDrawsAFreshOneAndKeepsTheWrongBook() {

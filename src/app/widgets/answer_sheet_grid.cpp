@@ -227,17 +227,19 @@ void AnswerSheetGrid::setFocusedCell(int index) {
     update(cellRect(_focused));
     _focused = index;
     update(cellRect(_focused));
-    // Keep it in view inside the sheet's scrolling body.
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
-            const QRect cell = cellRect(_focused);
-            const QPoint centre = mapTo(area->widget(), cell.center());
-            area->ensureVisible(centre.x(), centre.y(), cellSize, cellSize);
-            break;
-        }
-    }
+    scrollToFocusedCell();
     if (hasFocus()) {
         _announceFocus();
+    }
+}
+
+void AnswerSheetGrid::scrollToFocusedCell() {
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(ancestor)) {
+            const QPoint centre = mapTo(area->widget(), cellRect(_focused).center());
+            area->ensureVisible(centre.x(), centre.y(), cellSize, cellSize);
+            return;
+        }
     }
 }
 

@@ -44,6 +44,8 @@ public:
     int cellAt(const QPoint& position) const;
     int focusedCell() const { return _focused; }
     void setFocusedCell(int index);
+    // Scrolls the sheet's body so that the focused cell is in view.
+    void scrollToFocusedCell();
     // What a tap on the cell does.
     void activate(int index);
 

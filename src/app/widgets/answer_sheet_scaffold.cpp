@@ -236,6 +236,10 @@ void AnswerSheetScaffold::showEvent(QShowEvent* event) {
     if (!_focusPlaced && _inputs.itemCount > 0) {
         _focusPlaced = true;
         _grid->setFocus(Qt::OtherFocusReason);
+        // Far down a long list the shown question's cell comes into view, once the body is
+        // laid out.
+        QMetaObject::invokeMethod(
+            _grid, [grid = _grid] { grid->scrollToFocusedCell(); }, Qt::QueuedConnection);
     }
 }
 
