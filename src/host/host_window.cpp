@@ -16,11 +16,15 @@ namespace veyra {
 
 namespace {
 
-QIcon applicationIcon() {
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128}) {
-        icon.addFile(QStringLiteral(":/icons/veyra_%1.png").arg(size), QSize(size, size));
-    }
+// Built once: adding the five pictures reads each file's header.
+const QIcon& applicationIcon() {
+    static const QIcon icon = [] {
+        QIcon built;
+        for (const int size : {16, 32, 48, 64, 128}) {
+            built.addFile(QStringLiteral(":/icons/veyra_%1.png").arg(size), QSize(size, size));
+        }
+        return built;
+    }();
     return icon;
 }
 
@@ -53,8 +57,11 @@ void HostWindow::centreOnPrimaryScreen() {
     if (!screen) {
         return;
     }
+    // The outer size, frame included, once the window system has told it.
     const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
 #endif
 }
 

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(app.openWindow());
         QVERIFY(app.waitForWidget(QStringLiteral("mainShellPage")));
         QVERIFY(veyra::QuestionBankService::instance().scopeListenerAttached());
-        // 400 ms of delay: the scope page is not there yet, then it comes.
+        // Two seconds of delay: the scope page is not there yet, then it comes.
         QTest::qWait(100);
         QVERIFY(!app.find(QStringLiteral("examScopePage")));
         QVERIFY(app.waitForWidget(QStringLiteral("examScopePage")));
@@ -205,7 +205,7 @@ private:
     struct GuiAppOptionsWithLongDelay {
         veyra::test::GuiAppOptions value = [] {
             veyra::test::GuiAppOptions options;
-            options.limits.shellStartDelay = std::chrono::milliseconds(400);
+            options.limits.shellStartDelay = std::chrono::milliseconds(2000);
             return options;
         }();
     };

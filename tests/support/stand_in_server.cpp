@@ -9,6 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace veyra {
 
 namespace {
@@ -77,6 +82,10 @@ void StandInServer::_launch(const Options& options) {
     arguments << options.extraArgs;
     // The server's diagnostics (and a sanitizer's report) go straight to the test's output.
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that crashes never runs this object's destructor: the server goes with it anyway.
+    _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     _process.start(QStringLiteral(VEYRA_SERVER_BINARY), arguments);
     if (!_process.waitForStarted(ioTimeoutMs)) {
         fail(QStringLiteral("cannot start veyra_server: %1").arg(_process.errorString()));

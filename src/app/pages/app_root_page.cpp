@@ -52,6 +52,8 @@ QWidget* startingScreen() {
     layout->addWidget(new BusyIndicator(36, 4, theme::rgb(theme::accent)), 0, Qt::AlignHCenter);
     layout->addSpacing(16);
     QLabel* text = centredText(QStringLiteral("正在启动…"), 14, theme::black(0.54));
+    // One short line: laid out without the text-document machinery a wrapping label needs.
+    text->setWordWrap(false);
     text->setObjectName(QStringLiteral("startingText"));
     layout->addWidget(text);
     layout->addStretch(1);
@@ -147,7 +149,21 @@ AppRootPage::AppRootPage(QWidget* parent) : Page(parent), _layout(new QVBoxLayou
     _layout->setContentsMargins(0, 0, 0, 0);
     connect(&AuthService::instance(), &Observable::changed, this, &AppRootPage::_onAuthChanged);
     _rebuild();
-    startDetached(_startup(), QStringLiteral("start-up"));
+}
+
+void AppRootPage::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    if (_startupBegun) {
+        return;
+    }
+    _startupBegun = true;
+    // Loading the stored state reads and writes the disk on this thread; the starting screen
+    // is on screen first.
+    AppContext::current().frames().addPostFrameCallback([self = QPointer<AppRootPage>(this)] {
+        if (Page::stillShown(self)) {
+            startDetached(self->_startup(), QStringLiteral("start-up"));
+        }
+    });
 }
 
 QString AppRootPage::shellKey() const {

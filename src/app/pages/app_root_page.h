@@ -27,6 +27,9 @@ public:
 
     int bottomOverlayInset() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 Q_SIGNALS:
     // What the page shows has changed to `kind`.
     void shownChanged(veyra::AppRootPage::Shown kind);
@@ -39,6 +42,7 @@ private:
     void _rebuild();
     void _show(QWidget* content, Shown kind);
 
+    bool _startupBegun = false;
     bool _starting = true;
     bool _loggedIn = false;
     std::optional<QString> _startupFailure;

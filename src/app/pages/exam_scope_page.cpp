@@ -38,14 +38,18 @@ ExamScopePage::ExamScopePage(QWidget* parent) : Page(parent), _titleBar(new Titl
             _rebuild();
         }
     });
+    // The draft starts as the stored selection once, when the page opens; the tree is built
+    // at once so that the first frame shows it.
+    _draftSelection = AppSettingsService::instance().selectedScopeIds();
+    _rebuild();
 }
 
 void ExamScopePage::showEvent(QShowEvent* event) {
     Page::showEvent(event);
-    if (!_draftTaken) {
-        _draftTaken = true;
-        _draftSelection = AppSettingsService::instance().selectedScopeIds();
-        _rebuild();
+    if (!_shownOnce) {
+        // Only now is it known how the page was opened, which the way back depends on.
+        _shownOnce = true;
+        _rebuildTitleBar(ExamScopeCatalog::instance().hasCatalog());
     }
 }
 

@@ -34,7 +34,7 @@ private:
     void _closeWith(bool result);
 
     QStringList _draftSelection;
-    bool _draftTaken = false;
+    bool _shownOnce = false;
     TitleBar* _titleBar;
     QVBoxLayout* _body;
     QWidget* _content = nullptr;

@@ -138,9 +138,8 @@ LoginPage::LoginPage(QWidget* parent)
 
     _loadSavedCredentials();
     // The logo takes the place of its placeholder once the page has been drawn.
-    AppContext::current().frames().addPostFrameCallback([self = QPointer<Page>(this)] {
-        if (Page::stillShown(self)) {
-            auto* page = static_cast<LoginPage*>(self.data());
+    AppContext::current().frames().addPostFrameCallback([self = QPointer<LoginPage>(this)] {
+        if (LoginPage* page = self.data(); page != nullptr && page->isStillShown()) {
             page->_logoReady = true;
             page->_rebuild();
         }

@@ -36,8 +36,9 @@ void BusyIndicator::hideEvent(QHideEvent* event) {
 void BusyIndicator::paintEvent(QPaintEvent*) {
     const double elapsed = _clock.isValid() ? static_cast<double>(_clock.elapsed()) : 0.0;
     const double rotation = std::fmod(elapsed / turnMs, 1.0) * 360.0;
-    // The arc's length breathes between a tenth and three quarters of the circle.
-    const double phase = std::fmod(elapsed / (2 * turnMs), 1.0);
+    // The arc's length breathes between a tenth and three quarters of the circle; it starts
+    // half-grown, so that even a single frame shows a spinner.
+    const double phase = std::fmod(elapsed / (2 * turnMs) + 0.25, 1.0);
     const double span = 36.0 + 234.0 * (0.5 - 0.5 * std::cos(phase * 2 * std::numbers::pi));
 
     QPainter painter(this);

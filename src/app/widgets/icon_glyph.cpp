@@ -118,6 +118,7 @@ QPainterPath stroked(const QPainterPath& centreLine, qreal width,
     stroker.setWidth(width);
     stroker.setCapStyle(cap);
     stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(1.5);
     return stroker.createStroke(centreLine).simplified();
 }
 
@@ -148,8 +149,8 @@ QPainterPath microscope() {
 
 QPainterPath bubble() {
     QPainterPath path;
-    path.addRoundedRect(QRectF(2, 2, 20, 15), 2, 2);
-    path.addPath(polygon({{2, 15}, {7, 15}, {2, 21}}));
+    path.addRoundedRect(QRectF(3, 3, 18, 13), 2, 2);
+    path.addPath(polygon({{3, 14}, {8, 16}, {3, 20}}));
     return path.simplified();
 }
 
@@ -215,9 +216,9 @@ QPainterPath lock() {
 
 QPainterPath eye(bool crossed) {
     QPainterPath lids;
-    lids.moveTo(1.5, 12);
-    lids.quadTo(12, 1.5, 22.5, 12);
-    lids.quadTo(12, 22.5, 1.5, 12);
+    lids.moveTo(3, 12);
+    lids.quadTo(12, 2.5, 21, 12);
+    lids.quadTo(12, 21.5, 3, 12);
     QPainterPath path = stroked(lids, 2);
     path.addEllipse(QPointF(12, 12), 3.5, 3.5);
     if (crossed) {
@@ -437,17 +438,21 @@ const QPainterPath& glyphPath(Glyph glyph, GlyphStyle style) {
     if (const auto it = cache.constFind(key); it != cache.constEnd()) {
         return *it;
     }
-    QPainterPath path = iconFontAvailable() ? fontPath(glyph) : QPainterPath();
+    return *cache.insert(key, glyphShape(glyph, style));
+}
+
+} // namespace
+
+QPainterPath glyphShape(Glyph glyph, GlyphStyle style, bool drawn) {
+    QPainterPath path = !drawn && iconFontAvailable() ? fontPath(glyph) : QPainterPath();
     if (path.isEmpty()) {
         path = drawnPath(glyph);
     }
     if (style == GlyphStyle::outlined) {
         path = stroked(path, 1.7);
     }
-    return *cache.insert(key, path);
+    return path;
 }
-
-} // namespace
 
 bool iconFontAvailable() {
     return !iconFontFamily().isEmpty();

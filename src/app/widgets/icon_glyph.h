@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QPainter;
+class QPainterPath;
 
 namespace veyra {
 
@@ -51,6 +52,9 @@ void paintGlyph(QPainter& painter, const QRectF& box, Glyph glyph, const QColor&
                 GlyphStyle style = GlyphStyle::filled);
 // Whether the glyphs come from the icon font in this build.
 bool iconFontAvailable();
+// The glyph's shape in its 24 × 24 grid: from the icon font when there is one, else (or with
+// `drawn`) from our own drawing.
+QPainterPath glyphShape(Glyph glyph, GlyphStyle style, bool drawn = false);
 
 // One glyph, painted at a fixed size.
 class GlyphView : public QWidget {

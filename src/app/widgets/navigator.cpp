@@ -42,7 +42,9 @@ struct PageClosed {
 namespace {
 
 QCoro::Task<QVariant> resultOf(std::shared_ptr<detail::PageCompletion> completion) {
-    co_return co_await detail::PageClosed{std::move(completion)};
+    // A named awaiter: GCC 12 destroys a temporary awaiter of a co_await twice.
+    detail::PageClosed closed{std::move(completion)};
+    co_return co_await closed;
 }
 
 } // namespace

@@ -15,7 +15,8 @@ public:
     using QWidget::QWidget;
 
     template <class P> static bool stillShown(const QPointer<P>& page) {
-        return page && page->isStillShown();
+        const P* shown = page.data();
+        return shown != nullptr && shown->isStillShown();
     }
     bool isStillShown() const { return _shown; }
 

@@ -1,0 +1,224 @@
+// The parts every screen is built from: the page stack, the bottom messages, the dialogs, the
+// error display and the glyphs.
+
+#include "support/gui_test_main.h"
+#include "support/page_result.h"
+#include "support/test_app_context.h"
+#include "theme.h"
+#include "utils/detached_task.h"
+#include "widgets/busy_dialog.h"
+#include "widgets/buttons.h"
+#include "widgets/card.h"
+#include "widgets/error_display.h"
+#include "widgets/icon_glyph.h"
+#include "widgets/message_bar.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainterPath>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using veyra::test::pushAndRecord;
+
+namespace {
+
+// A page with one text field, to see where the keyboard focus goes.
+veyra::Page* fieldPage(const QString& name) {
+    auto* page = new veyra::Page;
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    auto* field = new QLineEdit;
+    field->setObjectName(name + QStringLiteral("Field"));
+    layout->addWidget(field);
+    return page;
+}
+
+// A 390 × 844 window with a page stack and a message bar, as the application has.
+struct Window {
+    QWidget root;
+    veyra::Navigator* navigator = new veyra::Navigator(&root);
+    veyra::MessageBar* messages = new veyra::MessageBar(&root);
+
+    Window() {
+        root.resize(390, 844);
+        navigator->setGeometry(root.rect());
+        navigator->setHome(fieldPage(QStringLiteral("home")));
+        root.show();
+    }
+};
+
+} // namespace
+
+class ToolkitTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aPushedPageAnswersItsOpenerWhenItCloses() {
+        Window window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.root));
+        veyra::Page* first = fieldPage(QStringLiteral("first"));
+        auto firstResult = pushAndRecord(*window.navigator, first, veyra::Route::fullScreenDialog);
+        QCOMPARE(window.navigator->top(), first);
+        QCOMPARE(window.navigator->routeOf(first), veyra::Route::fullScreenDialog);
+        QVERIFY(first->findChild<QLineEdit*>()->hasFocus());
+
+        veyra::Page* second = fieldPage(QStringLiteral("second"));
+        auto secondResult = pushAndRecord(*window.navigator, second);
+        QPointer<veyra::Page> watched(second);
+        window.navigator->pop(second, 42);
+        // The opener hears of it from the event loop, not inside the call that closed the page.
+        QVERIFY(!secondResult->closed);
+        QVERIFY(!second->isStillShown());
+        QVERIFY(QTest::qWaitFor([&] { return secondResult->closed; }));
+        QCOMPARE(secondResult->value, QVariant(42));
+        QVERIFY(QTest::qWaitFor([&] { return watched.isNull(); }));
+        QCOMPARE(window.navigator->top(), first);
+        QVERIFY(first->findChild<QLineEdit*>()->hasFocus());
+
+        // Replaced: the replaced page's opener gets no result.
+        veyra::Page* third = fieldPage(QStringLiteral("third"));
+        auto thirdResult = std::make_shared<veyra::test::PageResult>();
+        veyra::startDetached(
+            [](QCoro::Task<QVariant> closing,
+               std::shared_ptr<veyra::test::PageResult> result) -> QCoro::Task<> {
+                result->value = co_await std::move(closing);
+                result->closed = true;
+            }(window.navigator->replace(first, third), thirdResult),
+            QStringLiteral("replace"));
+        QVERIFY(QTest::qWaitFor([&] { return firstResult->closed; }));
+        QVERIFY(!firstResult->value.isValid());
+        QCOMPARE(window.navigator->depth(), 2);
+        window.navigator->popToHome();
+        QVERIFY(QTest::qWaitFor([&] { return thirdResult->closed; }));
+        QCOMPARE(window.navigator->depth(), 1);
+        window.navigator->pop(window.navigator->home());
+        QCOMPARE(window.navigator->depth(), 1);
+    }
+
+    void aNavigatorGoneAnswersEveryOpenerWithoutAResult() {
+        auto window = std::make_unique<Window>();
+        auto result = pushAndRecord(*window->navigator, fieldPage(QStringLiteral("open")));
+        window.reset();
+        QVERIFY(QTest::qWaitFor([&] { return result->closed; }));
+        QVERIFY(!result->value.isValid());
+    }
+
+    void messagesComeOneAtATimeInTheOrderAsked() {
+        Window window;
+        QSignalSpy shown(window.messages, &veyra::MessageBar::messageShown);
+        window.messages->showMessage(QStringLiteral("一"), veyra::MessageStyle::standard, 60ms);
+        window.messages->showMessage(QStringLiteral("二"), veyra::MessageStyle::floatingSuccess,
+                                     60ms);
+        window.messages->showMessage(QStringLiteral("三"));
+        QCOMPARE(window.messages->current()->text, QStringLiteral("一"));
+        QCOMPARE(window.messages->queued().size(), 2);
+        QVERIFY(window.messages->isVisible());
+        QCOMPARE(window.messages->geometry().bottom(), 843);
+        QCOMPARE(window.messages->width(), 390);
+        QVERIFY(QTest::qWaitFor([&] { return shown.size() == 2; }));
+        QCOMPARE(window.messages->current()->text, QStringLiteral("二"));
+        QCOMPARE(window.messages->current()->style, veyra::MessageStyle::floatingSuccess);
+        QVERIFY(QTest::qWaitFor([&] { return shown.size() == 3; }));
+        QCOMPARE(window.messages->current()->duration, std::chrono::milliseconds(4000));
+        QCOMPARE(shown.at(2).at(0).toString(), QStringLiteral("三"));
+        window.messages->dismissCurrent();
+        QVERIFY(!window.messages->current());
+        QVERIFY(!window.messages->isVisible());
+    }
+
+    void messagesStayAboveTheBottomInsetAndLetClicksThrough() {
+        Window window;
+        window.messages->setBottomInsetProvider([] { return 64; });
+        window.messages->showMessage(QStringLiteral("在导航栏之上"));
+        QCOMPARE(window.messages->geometry().bottom(), 843 - 64);
+        QVERIFY(window.messages->testAttribute(Qt::WA_TransparentForMouseEvents));
+        auto* text = window.messages->findChild<QLabel*>(QStringLiteral("messageBarText"));
+        QCOMPARE(text->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(text->font().pixelSize(), 14);
+    }
+
+    void aDismissibleDialogClosesFromTheBarrierAndEscape() {
+        Window window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.root));
+        auto* dialog = new veyra::OverlayDialog(&window.root, true);
+        auto* ok = new veyra::TextButton(QStringLiteral("确定"), Qt::black, veyra::theme::font(14));
+        auto* cancel =
+            new veyra::TextButton(QStringLiteral("取消"), Qt::black, veyra::theme::font(14));
+        dialog->content()->addWidget(ok);
+        dialog->content()->addWidget(cancel);
+        QSignalSpy rejected(dialog, &QDialog::rejected);
+        dialog->present();
+        QCOMPARE(dialog->geometry(), window.root.rect());
+        // Tab goes round inside the dialog only.
+        ok->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ok, Qt::Key_Tab);
+        QVERIFY(cancel->hasFocus());
+        QTest::keyClick(cancel, Qt::Key_Tab);
+        QVERIFY(ok->hasFocus());
+        // A click on the card does nothing, one on the barrier closes.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->card()->geometry().center());
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(rejected.size(), 1);
+        QVERIFY(!dialog->isVisible());
+        dialog->present();
+        QTest::keyClick(ok, Qt::Key_Escape);
+        QCOMPARE(rejected.size(), 2);
+    }
+
+    void theBusyDialogClosesOnlyWhenItsOwnerSays() {
+        Window window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.root));
+        veyra::BusyDialog dialog(&window.root, QStringLiteral("正在拉取题库…"));
+        dialog.present();
+        QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.close());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.accessibleName(), QStringLiteral("正在拉取题库…"));
+        dialog.accept();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void aPartThatFailsToBuildShowsWhyInRed() {
+        std::unique_ptr<QWidget> part(veyra::buildOrShowError(
+            []() -> QWidget* { throw std::runtime_error("题库页面无法创建"); }));
+        auto* display = qobject_cast<veyra::ErrorDisplay*>(part.get());
+        QVERIFY(display);
+        QCOMPARE(display->description(), QStringLiteral("题库页面无法创建"));
+        auto* text = display->findChild<QLabel*>(QStringLiteral("errorDisplayText"));
+        QCOMPARE(text->palette().color(QPalette::WindowText), QColor::fromRgba(0xFFF44336));
+        QCOMPARE(text->font().pixelSize(), 13);
+        QCOMPARE(text->alignment(), Qt::AlignCenter);
+        QCOMPARE(display->layout()->contentsMargins(), QMargins(24, 24, 24, 24));
+        part->resize(200, 100);
+        const QImage picture = part->grab().toImage();
+        QCOMPARE(picture.pixelColor(2, 2), QColor(Qt::white));
+
+        std::unique_ptr<QWidget> built(veyra::buildOrShowError([] { return new QLabel; }));
+        QVERIFY(qobject_cast<QLabel*>(built.get()));
+    }
+
+    void everyGlyphHasADrawingOfItsOwnInsideTheGrid() {
+        const QRectF grid(0, 0, 24, 24);
+        for (int index = 0; index <= static_cast<int>(veyra::Glyph::arrowRight); ++index) {
+            const auto glyph = static_cast<veyra::Glyph>(index);
+            for (const auto style : {veyra::GlyphStyle::filled, veyra::GlyphStyle::outlined}) {
+                const QPainterPath drawn = veyra::glyphShape(glyph, style, true);
+                QVERIFY2(!drawn.isEmpty(), qPrintable(QString::number(index)));
+                QVERIFY2(grid.adjusted(-1, -1, 1, 1).contains(drawn.boundingRect()),
+                         qPrintable(QString::number(index)));
+                QVERIFY(!veyra::glyphShape(glyph, style).isEmpty());
+            }
+        }
+    }
+};
+
+VEYRA_GUI_TEST_MAIN(ToolkitTest)
+#include "toolkit_test.moc"
