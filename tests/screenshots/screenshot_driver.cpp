@@ -5,8 +5,12 @@
 #include "host_window.h"
 #include "mock_exam_app.h"
 #include "pages/question_bank_stats_page.h"
+#include "pages/question_practice_page.h"
+#include "services/practice_session_state.h"
 #include "services/question_bank_service.h"
 #include "support/gui_app.h"
+#include "support/practice_bank.h"
+#include "widgets/expandable_practice_menu.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
 
@@ -17,6 +21,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 using veyra::test::GuiApp;
@@ -191,6 +196,102 @@ void mineWithoutScopes(Shooter& shooter) {
     shooter.shoot(app.window(), QStringLiteral("mine_06_stats_empty"));
 }
 
+// Layouts that follow a wrapped text's new height take a few passes, and the first paint at
+// ratio 2 (shadows included) may hold them up: pictures of the practice wait a little longer.
+void shootSettled(Shooter& shooter, QWidget& window, const QString& state) {
+    QTest::qWait(250);
+    shooter.shoot(window, state);
+}
+
+// The exam tab while the bank loads (its scope never answers), and with an empty bank.
+void practiceExamTabWaiting(Shooter& shooter) {
+    {
+        GuiApp app;
+        app.server()->setFaults({{"scopes", {{"16", {{"mode", "stall"}}}}}});
+        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("16")});
+        expect(app.openWindow(), "window not exposed");
+        need(app, QStringLiteral("bankLoadingText"));
+        shootSettled(shooter, app.window(), QStringLiteral("practice_01_exam_loading"));
+    }
+    GuiApp app;
+    app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("88")});
+    expect(app.openWindow(), "window not exposed");
+    need(app, QStringLiteral("bankEmptyText"));
+    clearMessages(app);
+    shootSettled(shooter, app.window(), QStringLiteral("practice_04_exam_empty"));
+}
+
+// The exam tab over the sample banks of three scopes in two subfields, and a practice through
+// the legal questions: unanswered, right, wrong, a multiple answer being changed, both sheets.
+void practiceFlow(Shooter& shooter) {
+    veyra::test::GuiAppOptions options;
+    // Long enough that every verdict stays on screen for its picture.
+    options.limits.practiceAdvance = std::chrono::minutes(10);
+    GuiApp app(options);
+    expect(veyra::test::openExamTab(
+               app, {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("11")}),
+           "exam tab not loaded");
+    clearMessages(app);
+    shootSettled(shooter, app.window(), QStringLiteral("practice_02_exam_legal"));
+
+    GuiApp::click(need(app, QStringLiteral("switchSubjectButton")));
+    auto* mock = need<veyra::ExpandablePracticeMenu>(app, QStringLiteral("practiceMenu_mock"));
+    GuiApp::click(mock->header());
+    expect(mock->isExpanded(), "the menu did not open");
+    shootSettled(shooter, app.window(), QStringLiteral("practice_03_exam_professional_menu"));
+    GuiApp::click(need(app, QStringLiteral("switchSubjectButton")));
+
+    GuiApp::click(need(app, QStringLiteral("practiceEntry_sequential")));
+    need(app, QStringLiteral("questionPracticePage"));
+    veyra::QuestionPracticePage* page = veyra::test::practicePage(app);
+    veyra::PracticeSessionState& state = page->state();
+    shootSettled(shooter, app.window(), QStringLiteral("practice_05_question_unanswered"));
+
+    const auto tap = [&](bool right) {
+        const QStringList keys = state.optionKeys();
+        const QStringList correct = state.correctKeys();
+        for (int index = 0; index < keys.size(); ++index) {
+            if (correct.contains(keys[index]) == right) {
+                GuiApp::click(need(app, QStringLiteral("optionTile_%1").arg(index)));
+                return;
+            }
+        }
+        throw std::runtime_error("no option to tap");
+    };
+    tap(true);
+    need(app, QStringLiteral("resultCard"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_06_question_right"));
+    state.jumpTo(1);
+    tap(false);
+    need(app, QStringLiteral("resultCard"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_07_question_wrong"));
+
+    // The first multiple-choice question, answered and then being changed.
+    int multiple = 0;
+    while (state.questions().at(multiple).type() != veyra::QuestionType::multiple) {
+        ++multiple;
+    }
+    state.jumpTo(multiple);
+    tap(false);
+    GuiApp::click(need(app, QStringLiteral("confirmAnswerButton")));
+    need(app, QStringLiteral("resultCard"));
+    tap(true);
+    expect(!state.isSubmitted(), "the change did not withdraw the verdict");
+    shootSettled(shooter, app.window(), QStringLiteral("practice_08_question_multiple_editing"));
+
+    GuiApp::click(need(app, QStringLiteral("answerSheetButton")));
+    need(app, QStringLiteral("answerSheetGrid"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_09_answer_sheet"));
+    GuiApp::click(need(app, QStringLiteral("answerSheetBackButton")));
+    expect(GuiApp::waitFor([&] { return app.find(QStringLiteral("answerSheet")) == nullptr; }),
+           "the sheet did not close");
+
+    state.jumpTo(state.questionCount() - 1);
+    tap(true);
+    need(app, QStringLiteral("answerSheetFinishButton"));
+    shootSettled(shooter, app.window(), QStringLiteral("practice_10_answer_sheet_completion"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +309,8 @@ int main(int argc, char** argv) {
         signInFlow(shooter);
         mineWithScopes(shooter);
         mineWithoutScopes(shooter);
+        practiceExamTabWaiting(shooter);
+        practiceFlow(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;

@@ -3,6 +3,7 @@
 #include "models/question_models.h"
 #include "pages/exam_scope_page.h"
 #include "pages/mine_page.h"
+#include "pages/mock_training_page.h"
 #include "services/app_settings_service.h"
 #include "services/practice_progress_service.h"
 #include "theme.h"
@@ -235,7 +236,7 @@ QWidget* MainShellPage::_buildBody(BodyKind kind) {
         return new ExamSetupPrompt(
             [this] { startDetached(_openExamScope(), QStringLiteral("exam scope")); });
     case BodyKind::exam:
-        return new PlaceholderTab(QStringLiteral("考试模块暂未开放"));
+        return new MockTrainingPage;
     case BodyKind::mine:
         return new MinePage;
     }

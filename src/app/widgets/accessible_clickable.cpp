@@ -11,11 +11,19 @@ namespace {
 constexpr const char* roleProperty = "veyraAccessibleRole";
 constexpr const char* selectedProperty = "veyraAccessibleSelected";
 constexpr const char* expandedProperty = "veyraAccessibleExpanded";
+constexpr const char* checkedProperty = "veyraAccessibleChecked";
 
 class AccessibleClickable : public QAccessibleWidget {
 public:
     AccessibleClickable(QAbstractButton* button, QAccessible::Role role)
         : QAccessibleWidget(button, role) {}
+
+    // Read afresh: a reused widget may stand for another kind of thing later.
+    QAccessible::Role role() const override {
+        const QVariant role = widget()->property(roleProperty);
+        return role.isValid() ? static_cast<QAccessible::Role>(role.toInt())
+                              : QAccessibleWidget::role();
+    }
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) {
@@ -38,13 +46,23 @@ public:
             state.expanded = expanded.toBool();
             state.collapsed = !expanded.toBool();
         }
+        const QVariant checked = widget()->property(checkedProperty);
+        if (checked.isValid()) {
+            state.checkable = true;
+            state.checked = checked.toBool();
+        }
         return state;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override {
+        if (widget()->property(checkedProperty).isValid()) {
+            return {pressAction(), toggleAction()};
+        }
+        return {pressAction()};
+    }
 
     void doAction(const QString& action) override {
-        if (action == pressAction() && button()->isEnabled()) {
+        if (actionNames().contains(action) && button()->isEnabled()) {
             button()->click();
         }
     }
@@ -105,6 +123,16 @@ void setAccessibleExpanded(QAbstractButton* button, bool expanded) {
     QAccessible::State changed;
     changed.expanded = true;
     changed.collapsed = true;
+    notifyStateChanged(button, changed);
+}
+
+void setAccessibleChecked(QAbstractButton* button, bool checked) {
+    if (button->property(checkedProperty) == QVariant(checked)) {
+        return;
+    }
+    button->setProperty(checkedProperty, checked);
+    QAccessible::State changed;
+    changed.checked = true;
     notifyStateChanged(button, changed);
 }
 

@@ -51,6 +51,32 @@ char16_t fontCodepoint(Glyph glyph) {
         return 0xe5df;
     case Glyph::edit:
         return 0xe3c9;
+    case Glyph::formatListNumbered:
+        return 0xe242;
+    case Glyph::assignment:
+        return 0xe85d;
+    case Glyph::errorOutline:
+        return 0xe001;
+    case Glyph::chevronRight:
+        return 0xe5cc;
+    case Glyph::expandMore:
+        return 0xe5cf;
+    case Glyph::expandLess:
+        return 0xe5ce;
+    case Glyph::libraryBooks:
+        return 0xe02f;
+    case Glyph::refresh:
+        return 0xe5d5;
+    case Glyph::checkCircle:
+        return 0xe86c;
+    case Glyph::cancel:
+        return 0xe5c9;
+    case Glyph::check:
+        return 0xe5ca;
+    case Glyph::gridView:
+        return 0xe9b0;
+    case Glyph::person:
+        return 0xe7fd;
     }
     return 0;
 }
@@ -247,6 +273,98 @@ QPainterPath pencil() {
     return path;
 }
 
+QPainterPath numberedList() {
+    QPainterPath path;
+    for (int row = 0; row < 3; ++row) {
+        const qreal y = 5 + row * 6;
+        path.addRect(QRectF(3, y, 3, 3));
+        path.addRect(QRectF(9, y + 0.5, 12, 2));
+    }
+    return path;
+}
+
+QPainterPath clipboardSheet() {
+    QPainterPath board;
+    board.addRoundedRect(QRectF(4, 4, 16, 18), 1.5, 1.5);
+    QPainterPath path = stroked(board, 2);
+    path.addRoundedRect(QRectF(8.5, 2, 7, 4), 1, 1);
+    path.addRect(QRectF(7.5, 10, 9, 1.8));
+    path.addRect(QRectF(7.5, 14, 9, 1.8));
+    path.addRect(QRectF(7.5, 18, 6, 1.8));
+    return path;
+}
+
+QPainterPath exclamationRing() {
+    QPainterPath ring;
+    ring.addEllipse(QPointF(12, 12), 9, 9);
+    QPainterPath path = stroked(ring, 2);
+    path.addRect(QRectF(11, 7, 2, 6.5));
+    path.addRect(QRectF(11, 15, 2, 2));
+    return path;
+}
+
+QPainterPath chevron(QPointF from, QPointF tip, QPointF to) {
+    QPainterPath line;
+    line.moveTo(from);
+    line.lineTo(tip);
+    line.lineTo(to);
+    return stroked(line, 2.2);
+}
+
+QPainterPath stackedBooks() {
+    QPainterPath back;
+    back.moveTo(3, 6);
+    back.lineTo(3, 21);
+    back.lineTo(18, 21);
+    QPainterPath path = stroked(back, 2);
+    QPainterPath front;
+    front.addRoundedRect(QRectF(7, 2, 14, 15), 1.5, 1.5);
+    path.addPath(front);
+    return path.subtracted(polygon({{10, 6}, {18, 6}, {18, 7.8}, {10, 7.8}}))
+        .subtracted(polygon({{10, 10}, {18, 10}, {18, 11.8}, {10, 11.8}}));
+}
+
+QPainterPath circularArrow() {
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(5, 5, 14, 14), 40);
+    arc.arcTo(QRectF(5, 5, 14, 14), 40, 290);
+    QPainterPath path = stroked(arc, 2);
+    path.addPath(polygon({{13.5, 3}, {20, 3}, {20, 9.5}}));
+    return path;
+}
+
+QPainterPath tick() {
+    QPainterPath line;
+    line.moveTo(5, 12.5);
+    line.lineTo(9.5, 17);
+    line.lineTo(19, 7.5);
+    return stroked(line, 2.2);
+}
+
+QPainterPath inFilledCircle(const QPainterPath& mark) {
+    QPainterPath disc;
+    disc.addEllipse(QPointF(12, 12), 10, 10);
+    return disc.subtracted(mark);
+}
+
+QPainterPath fourSquares() {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(3, 3, 8, 8), 1, 1);
+    path.addRoundedRect(QRectF(13, 3, 8, 8), 1, 1);
+    path.addRoundedRect(QRectF(3, 13, 8, 8), 1, 1);
+    path.addRoundedRect(QRectF(13, 13, 8, 8), 1, 1);
+    return path;
+}
+
+QPainterPath personFilled() {
+    QPainterPath path;
+    path.addEllipse(QPointF(12, 8), 4, 4);
+    path.moveTo(4, 20);
+    path.cubicTo(4, 14, 20, 14, 20, 20);
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath drawnPath(Glyph glyph) {
     switch (glyph) {
     case Glyph::menuBook:
@@ -283,6 +401,32 @@ QPainterPath drawnPath(Glyph glyph) {
         return polygon({{10, 7}, {15, 12}, {10, 17}});
     case Glyph::edit:
         return pencil();
+    case Glyph::formatListNumbered:
+        return numberedList();
+    case Glyph::assignment:
+        return clipboardSheet();
+    case Glyph::errorOutline:
+        return exclamationRing();
+    case Glyph::chevronRight:
+        return chevron({9, 6}, {15, 12}, {9, 18});
+    case Glyph::expandMore:
+        return chevron({6, 9}, {12, 15}, {18, 9});
+    case Glyph::expandLess:
+        return chevron({6, 15}, {12, 9}, {18, 15});
+    case Glyph::libraryBooks:
+        return stackedBooks();
+    case Glyph::refresh:
+        return circularArrow();
+    case Glyph::checkCircle:
+        return inFilledCircle(tick());
+    case Glyph::cancel:
+        return inFilledCircle(cross());
+    case Glyph::check:
+        return tick();
+    case Glyph::gridView:
+        return fourSquares();
+    case Glyph::person:
+        return personFilled();
     }
     return {};
 }

@@ -26,9 +26,22 @@ enum class Glyph {
     imageNotSupported,
     arrowBack,
     close,
-    arrowDropDown, // a small triangle pointing down
-    arrowRight,    // a small triangle pointing right
-    edit,          // a pencil
+    arrowDropDown,      // a small triangle pointing down
+    arrowRight,         // a small triangle pointing right
+    edit,               // a pencil
+    formatListNumbered, // lines with numbers before them
+    assignment,         // a sheet on a clipboard
+    errorOutline,       // an exclamation mark in a ring
+    chevronRight,       // an open arrow pointing right
+    expandMore,         // an open arrow pointing down
+    expandLess,         // an open arrow pointing up
+    libraryBooks,       // stacked books
+    refresh,            // a circular arrow
+    checkCircle,        // a tick in a filled circle
+    cancel,             // a cross in a filled circle
+    check,              // a tick
+    gridView,           // four squares
+    person,             // a head and shoulders, filled
 };
 
 // Outlined draws the contour of the filled glyph, for meanings the font has filled only.

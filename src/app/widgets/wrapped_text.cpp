@@ -25,9 +25,10 @@ void installAccessibleFactoryOnce() {
     Q_UNUSED(installed);
 }
 
-QTextOption wrapping() {
+QTextOption wrapping(Qt::Alignment alignment = Qt::AlignLeft) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(alignment);
     return option;
 }
 
@@ -55,6 +56,11 @@ void WrappedText::setText(const QString& text) {
 
 void WrappedText::setColor(const QColor& color) {
     _color = color;
+    update();
+}
+
+void WrappedText::setAlignment(Qt::Alignment alignment) {
+    _alignment = alignment;
     update();
 }
 
@@ -92,7 +98,7 @@ void WrappedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(_color);
     QTextLayout layout(_text, font());
-    layout.setTextOption(wrapping());
+    layout.setTextOption(wrapping(_alignment));
     const qreal lineHeight = _lineHeight();
     layout.beginLayout();
     qreal top = 0;

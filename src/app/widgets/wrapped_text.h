@@ -19,6 +19,8 @@ public:
     QString text() const { return _text; }
     void setText(const QString& text);
     void setColor(const QColor& color);
+    // Horizontal alignment of each line (left by default).
+    void setAlignment(Qt::Alignment alignment);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,6 +37,7 @@ private:
     QString _text;
     QColor _color;
     qreal _lineHeightFactor;
+    Qt::Alignment _alignment = Qt::AlignLeft;
 };
 
 } // namespace veyra
