@@ -252,6 +252,21 @@ TEST_F(StandInServerTest, ScopeIdsNeverReachTheFileSystemAsText) {
               true);
 }
 
+// Bodies within the size limit that nest half a million levels deep, the nesting before the
+// credentials or after them: reading them must not follow the nesting on a worker's stack.
+TEST_F(StandInServerTest, DeeplyNestedBodiesAreAnsweredLikeAnyOther) {
+    const int depth = 500000;
+    const QByteArray deep = QByteArray(depth, '[') + QByteArray(depth, ']');
+    const QByteArray credentials = R"("username":"demo","password":"veyra2026")";
+    const QByteArray first = "{\"deep\":" + deep + "," + credentials + "}";
+    const QByteArray last = "{" + credentials + ",\"practice_scope_id\":16,\"deep\":" + deep + "}";
+    ASSERT_LT(first.size(), 1024 * 1024);
+    EXPECT_EQ(post(catalogPath, first).json().at("valid"), true);
+    EXPECT_EQ(post(byScopePath, last).json().at("authorized"), true);
+    // And the server still serves.
+    EXPECT_EQ(post(catalogPath, demoLogin).status, 200);
+}
+
 TEST_F(StandInServerTest, OversizedBodiesOtherPathsAndMethodsGetJsonRefusals) {
     Json huge = demoLogin;
     huge["padding"] = std::string(1024 * 1024 + 1, 'x');

@@ -1,6 +1,7 @@
 #include "data/json_value.h"
 
 #include "data/ecma_text.h"
+#include "data/json_document.h"
 
 #include <QStringDecoder>
 #include <charconv>
@@ -104,48 +105,11 @@ std::string compactScalarText(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// The compact JSON of an array or object, the same text as dump() gives, but written without
-// recursion: server input may nest deeply enough to exhaust the stack of a recursive writer.
-std::string compactContainerText(const Json& root) {
-    struct Frame {
-        const Json* container;
-        Json::const_iterator next;
-        bool first;
-    };
-    std::string out;
-    std::vector<Frame> open;
-    auto enter = [&](const Json& container) {
-        out.push_back(container.is_array() ? '[' : '{');
-        open.push_back({&container, container.cbegin(), true});
-    };
-    enter(root);
-    while (!open.empty()) {
-        Frame& frame = open.back();
-        if (frame.next == frame.container->cend()) {
-            out.push_back(frame.container->is_array() ? ']' : '}');
-            open.pop_back();
-            continue;
-        }
-        if (!frame.first) {
-            out.push_back(',');
-        }
-        frame.first = false;
-        if (frame.container->is_object()) {
-            out += compactScalarText(Json(frame.next.key()));
-            out.push_back(':');
-        }
-        const Json& element = *frame.next;
-        ++frame.next;
-        if (element.is_structured()) {
-            enter(element); // may move `frame`; it is not used again
-        } else {
-            out += compactScalarText(element);
-        }
-    }
-    return out;
-}
-
 } // namespace
+
+Json parseJson(std::string_view utf8, bool allowExceptions) {
+    return parseJsonText<Json>(utf8, allowExceptions);
+}
 
 const Json* jsonMember(const Json& object, std::string_view key) {
     if (!object.is_object()) {
@@ -191,7 +155,7 @@ QString jsonTextForm(const Json& value) {
         return QString::number(value.get<std::uint64_t>());
     case Json::value_t::array:
     case Json::value_t::object:
-        return jsonStringToQString(compactContainerText(value));
+        return jsonStringToQString(compactJsonText(value));
     default:
         // Reals come out shortest round-trip with ".0" or an exponent. Foreign text is replaced
         // rather than thrown on.

@@ -431,7 +431,7 @@ DecodedJsonList _decodeJsonList(const Json* value) {
         return {};
     }
     auto parsed = std::make_shared<Json>(
-        Json::parse(value->get_ref<const std::string&>(), nullptr, /*allow_exceptions=*/false));
+        parseJson(value->get_ref<const std::string&>(), /*allowExceptions=*/false));
     if (!parsed->is_array()) {
         return {};
     }

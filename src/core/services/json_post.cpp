@@ -71,8 +71,12 @@ JsonPostResult decodeJsonObjectBody(const QByteArray& body) {
     try {
         // nlohmann validates UTF-8 inside strings, and any other non-ASCII byte is a syntax
         // error, so this is the strict decoding as well as the parse.
-        result.object = Json::parse(body.cbegin(), body.cend());
+        result.object = parseJson(std::string_view(body.constData(), body.size()));
     } catch (const Json::parse_error& error) {
+        result.failure = RequestFailure{Kind::format, QString::fromUtf8(error.what())};
+        return result;
+    } catch (const Json::out_of_range& error) {
+        // A number beyond what a double holds: well-formed, but no answer the client can read.
         result.failure = RequestFailure{Kind::format, QString::fromUtf8(error.what())};
         return result;
     }
