@@ -1,5 +1,7 @@
 #include "models/practice_records.h"
 
+#include "models/practice_session_text.h"
+
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -296,12 +298,7 @@ std::optional<PracticeSessionData> PracticeSessionData::fromJson(const Json& jso
 }
 
 std::optional<PracticeSessionData> PracticeSessionData::fromJsonText(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (json.is_discarded()) {
-        return std::nullopt;
-    }
-    return fromJson(json);
+    return readPracticeSessionText(text);
 }
 
 } // namespace veyra

@@ -90,7 +90,8 @@ struct PracticeSessionData {
     // record with a boolean "isCorrect" and an array of strings "selectedKeys". Absent means
     // missing or null. Members not named here are ignored.
     static std::optional<PracticeSessionData> fromJson(const nlohmann::ordered_json& json);
-    // fromJson over the text, which must be valid JSON.
+    // fromJson over the text, which must be valid JSON; read without building the document
+    // (models/practice_session_text.h).
     static std::optional<PracticeSessionData> fromJsonText(const QString& text);
 
     bool operator==(const PracticeSessionData&) const = default;
