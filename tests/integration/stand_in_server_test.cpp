@@ -119,7 +119,9 @@ protected:
         }
         ASSERT_TRUE(QFile::copy(QStringLiteral(VEYRA_SAMPLE_DATA_DIR "/accounts.json"),
                                 dir + "/accounts.json"));
-        server = StandInServer::start({dir, std::nullopt, 1, {}});
+        StandInServer::Options options;
+        options.dataDir = dir;
+        server = StandInServer::start(options);
     }
 
     QUrl url(const QString& path) const {
@@ -488,7 +490,11 @@ std::vector<Json> questionLists(const Json& payload) {
 // The catalog followed by every scope's answer, as served by a synthetic server.
 std::vector<QByteArray> syntheticBodies(int questions, quint64 seed) {
     QTemporaryDir empty;
-    const auto server = StandInServer::start({empty.path(), questions, seed, {}});
+    StandInServer::Options options;
+    options.dataDir = empty.path();
+    options.synthetic = questions;
+    options.seed = seed;
+    const auto server = StandInServer::start(options);
     QNetworkAccessManager network;
     QUrl address = server->baseUrl();
     address.setPath(catalogPath);

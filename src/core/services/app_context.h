@@ -4,8 +4,10 @@
 #include "platform/store_owner_lock.h"
 #include "utils/frame_scheduler.h"
 
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -35,6 +37,10 @@ struct AppContextOptions {
     // options set it: the application and the tools on the user's own folders own the user's
     // store. Contexts over private folders (tests, throw-away tool contexts) leave it off.
     bool ownStore = false;
+    // Certificate authorities trusted for https in addition to the system's, so that a test can
+    // reach a server whose certificate its own test authority issued. Certificates are checked
+    // as always; the product leaves this empty.
+    QList<QSslCertificate> extraCaCertificates;
 };
 
 // Owns the process-wide services and what they depend on. Production code runs on the default

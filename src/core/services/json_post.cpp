@@ -4,6 +4,7 @@
 #include "services/one_shot_upload_device.h"
 
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
@@ -18,8 +19,16 @@ struct DeleteLater {
 };
 using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
 
-QNetworkRequest jsonPostRequest(const QUrl& url, qsizetype bodySize) {
+QNetworkRequest jsonPostRequest(const QUrl& url, qsizetype bodySize,
+                                const QList<QSslCertificate>& extraCaCertificates) {
     QNetworkRequest request(url);
+    if (!extraCaCertificates.isEmpty()) {
+        // Adding authorities switches off loading the system's on demand, so they are named
+        // too. Nothing else of the checks changes.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
+        request.setSslConfiguration(tls);
+    }
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/json; charset=utf-8"));
     // A known length lets Qt stream the body from the one-shot device without buffering (and
@@ -139,7 +148,8 @@ QCoro::Task<JsonPostResult> postJsonObject(QString endpointPath, QByteArray body
                                            std::chrono::milliseconds deadline) {
     AppContext& context = AppContext::current();
     const QNetworkRequest request =
-        jsonPostRequest(endpointUrl(context.serverBaseUrl(), endpointPath), body.size());
+        jsonPostRequest(endpointUrl(context.serverBaseUrl(), endpointPath), body.size(),
+                        context.options().extraCaCertificates);
     auto* upload = new OneShotUploadDevice(std::move(body));
     ReplyPointer reply(context.network().post(request, upload));
     upload->setParent(reply.get());
