@@ -62,6 +62,11 @@ void PracticeRecordMap::insert(const QString& questionId, QuestionAnswerRecord r
     _entries.append({questionId, std::move(record)});
 }
 
+void PracticeRecordMap::reserve(qsizetype count) {
+    _entries.reserve(count);
+    _positions.reserve(count);
+}
+
 namespace {
 
 // Calls `visit` with the record of every distinct id of the list that has one.

@@ -52,6 +52,8 @@ public:
     std::optional<QuestionAnswerRecord> value(const QString& questionId) const;
     // Replaces the record of `questionId` in its place, or appends it.
     void insert(const QString& questionId, QuestionAnswerRecord record);
+    // Room for `count` records, so that reading a stored session grows nothing.
+    void reserve(qsizetype count);
 
     QList<Entry>::const_iterator begin() const { return _entries.cbegin(); }
     QList<Entry>::const_iterator end() const { return _entries.cend(); }

@@ -1,6 +1,7 @@
 #include "models/practice_session_text.h"
 
 #include <QSet>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <string>
@@ -29,6 +30,21 @@ int hexValue(char16_t unit) {
         return unit - u'A' + 10;
     }
     return -1;
+}
+
+// An option key as a text; the one-letter keys nearly every answer holds are shared.
+QString keyText(QStringView key) {
+    static const std::array<QString, 26> letters = [] {
+        std::array<QString, 26> texts;
+        for (int i = 0; i < 26; ++i) {
+            texts[static_cast<size_t>(i)] = QString(QChar(u'A' + i));
+        }
+        return texts;
+    }();
+    if (key.size() == 1 && key[0] >= u'A' && key[0] <= u'Z') {
+        return letters[static_cast<size_t>(key[0].unicode() - u'A')];
+    }
+    return key.toString();
 }
 
 // A member value as the session's reading sees it, the last one of a repeated member winning.
@@ -130,19 +146,48 @@ private:
     }
 
     bool readKey(Key& key) {
-        if (!at(u'"')) {
+        QStringView name;
+        if (!at(u'"') || !readStringView(name)) {
             return false;
         }
-        _scratch.clear();
-        if (!readString(&_scratch)) {
-            return false;
-        }
-        const QStringView name(_scratch);
         key = name == u"currentIndex"   ? Key::currentIndex
               : name == u"records"      ? Key::records
               : name == u"isCorrect"    ? Key::isCorrect
               : name == u"selectedKeys" ? Key::selectedKeys
                                         : Key::other;
+        return true;
+    }
+
+    // A string whose opening quote is next, as a view: of the text itself when the string holds
+    // nothing to decode (the usual case), else of the decoded copy in the scratch buffer, which
+    // the next string reuses.
+    bool readStringView(QStringView& out) {
+        const char16_t* start = _position + 1;
+        for (const char16_t* unit = start; unit != _end; ++unit) {
+            if (*unit == u'"') {
+                out = QStringView(start, unit - start);
+                _position = unit + 1;
+                return true;
+            }
+            if (*unit < 0x20 || *unit == u'\\' || (*unit >= 0xD800 && *unit <= 0xDFFF)) {
+                break;
+            }
+        }
+        _scratch.clear();
+        if (!readString(&_scratch)) {
+            return false;
+        }
+        out = _scratch;
+        return true;
+    }
+
+    // A string of its own, in a buffer of exactly its size.
+    bool readOwnString(QString& out) {
+        QStringView view;
+        if (!readStringView(view)) {
+            return false;
+        }
+        out = QString(view.data(), view.size());
         return true;
     }
 
@@ -495,6 +540,8 @@ private:
         // A repeated id keeps its first place and takes its last value, which alone decides
         // whether the record is readable.
         PracticeRecordMap read;
+        // Every record the session's writer writes names "isCorrect" once.
+        read.reserve(QStringView(_position, _end).count(u"\"isCorrect\""));
         QSet<QString> unreadable;
         const bool wellFormed = readMembersById([&](const QString& id) {
             std::optional<QuestionAnswerRecord> record;
@@ -530,7 +577,7 @@ private:
         }
         for (;;) {
             QString id;
-            if (!at(u'"') || !readString(&id) || !take(u':') || !member(id)) {
+            if (!at(u'"') || !readOwnString(id) || !take(u':') || !member(id)) {
                 return false;
             }
             if (take(u',')) {
@@ -595,11 +642,11 @@ private:
         }
         for (;;) {
             if (at(u'"')) {
-                QString key;
-                if (!readString(&key)) {
+                QStringView key;
+                if (!readStringView(key)) {
                     return false;
                 }
-                keys.append(std::move(key));
+                keys.append(keyText(key));
             } else {
                 seen = Seen::invalid;
                 if (!skipValue()) {
