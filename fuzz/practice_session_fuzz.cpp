@@ -1,6 +1,7 @@
 // A stored practice session (the text the preferences hold) → its reader. The text reader must
 // agree exactly with reading the parsed document; a session that reads writes back to a text
 // that reads as the same session.
+#include "data/json_value.h"
 #include "fuzz_check.h"
 #include "models/practice_records.h"
 
@@ -16,8 +17,9 @@ namespace {
 
 std::optional<PracticeSessionData> readThroughDocument(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    const nlohmann::ordered_json document =
-        nlohmann::ordered_json::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
+    // The JSON library's parse as the client runs it (data/json_document.h): the same document,
+    // without the copies that would exhaust the stack on deep texts.
+    const Json document = parseJson(std::string_view(utf8.constData(), utf8.size()), false);
     if (document.is_discarded()) {
         return std::nullopt;
     }

@@ -119,12 +119,15 @@ private:
         object.reserve(members.size());
         constexpr std::size_t linearLimit = 16;
         std::unordered_map<std::string_view, std::size_t> places;
-        for (auto& [name, value] : members) {
+        for (auto& member : members) {
+            // Named apart from the loop: Clang 14 cannot capture a structured binding.
+            const string_t& name = member.first;
+            BasicJson& value = member.second;
             std::size_t place = object.size();
             if (members.size() <= linearLimit) {
                 place = static_cast<std::size_t>(
                     std::find_if(object.begin(), object.end(),
-                                 [&](const auto& member) { return member.first == name; }) -
+                                 [&](const auto& other) { return other.first == name; }) -
                     object.begin());
             } else if (const auto found = places.find(name); found != places.end()) {
                 place = found->second;
@@ -133,7 +136,7 @@ private:
                 (object.begin() + static_cast<std::ptrdiff_t>(place))->second = std::move(value);
                 continue;
             }
-            object.emplace_back(std::move(name), std::move(value));
+            object.emplace_back(std::move(member.first), std::move(value));
             if (members.size() > linearLimit) {
                 places.emplace(object.back().first, place);
             }
