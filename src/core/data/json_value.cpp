@@ -4,6 +4,7 @@
 #include "data/json_document.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -135,6 +136,11 @@ QString jsonStringToQString(const std::string& utf8) {
     // QString::fromUtf8 keeps a buffer of one unit per byte, three times what Chinese text
     // needs, and questions keep their texts for the life of the bank. Decoding into scratch
     // space and copying gives a string of exactly its size with fromUtf8's very result.
+    // Most member texts of a bank are ASCII: ids, letters, numbers as text.
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        return QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
     thread_local std::vector<QChar> scratch;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
