@@ -4,7 +4,10 @@
 //
 // Reported per run: seconds, the growth of resident memory kept by the loaded bank and of the
 // heap it holds (resident memory also counts partly used pages), the peak resident memory of the
-// process, and the total size of the raw JSON responses.
+// process, and the total size of the raw JSON responses. Beside the elapsed time, the processor
+// time of the whole client process (all its threads; the server is another process): on a
+// machine whose cores other work keeps busy, the elapsed ratio mostly measures the waiting for a
+// core, while the processor-time ratio still measures the work.
 #include "data/exam_scope_tree.h"
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
@@ -26,6 +29,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
+#include <sys/resource.h>
 
 using namespace veyra;
 
@@ -57,6 +61,16 @@ qint64 residentBytes() {
 
 qint64 heapBytesInUse() {
     return static_cast<qint64>(mallinfo2().uordblks);
+}
+
+// User and system time of the whole process so far.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double megabytes(qint64 bytes) {
@@ -150,6 +164,8 @@ Session& session() {
 struct Figures {
     double downloadSeconds = 0;
     double reloadSeconds = 0;
+    double downloadCpuSeconds = 0;
+    double reloadCpuSeconds = 0;
     qint64 rawJsonBytes = 0;
     qint64 bankResidentBytes = 0;
     qint64 bankHeapBytes = 0;
@@ -166,18 +182,23 @@ void BM_DownloadAndParseOnly(benchmark::State& state) {
     for (auto _ : state) {
         qint64 rawBytes = 0;
         double seconds = 0;
+        double cpuSeconds = 0;
         for (const auto& [id, title] : s.scopes) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = processCpuSeconds();
             const Json response =
                 QCoro::waitFor(fetchQuestionBankByScope(account, password, id, title));
             seconds += secondsSince(start);
+            cpuSeconds += processCpuSeconds() - cpuStart;
             rawBytes += static_cast<qint64>(response.dump().size());
         }
         state.SetIterationTime(seconds);
         figures.downloadSeconds = seconds;
+        figures.downloadCpuSeconds = cpuSeconds;
         figures.rawJsonBytes = rawBytes;
     }
     state.counters["raw_json_MB"] = megabytes(figures.rawJsonBytes);
+    state.counters["process_cpu_s"] = figures.downloadCpuSeconds;
 }
 BENCHMARK(BM_DownloadAndParseOnly)
     ->UseManualTime()
@@ -193,8 +214,10 @@ void BM_ReloadForCurrentScopes(benchmark::State& state) {
         const qint64 before = residentBytes();
         const qint64 heapBefore = heapBytesInUse();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
         const std::optional<QString> message = QCoro::waitFor(bank.reloadForCurrentScopes());
         const double seconds = secondsSince(start);
+        figures.reloadCpuSeconds = processCpuSeconds() - cpuStart;
         state.SetIterationTime(seconds);
         figures.reloadSeconds = seconds;
         figures.bankResidentBytes = residentBytes() - before;
@@ -206,6 +229,7 @@ void BM_ReloadForCurrentScopes(benchmark::State& state) {
     state.counters["bank_resident_MB"] = megabytes(figures.bankResidentBytes);
     state.counters["bank_heap_MB"] = megabytes(figures.bankHeapBytes);
     state.counters["peak_resident_MB"] = megabytes(statusBytes("VmHWM"));
+    state.counters["process_cpu_s"] = figures.reloadCpuSeconds;
 }
 BENCHMARK(BM_ReloadForCurrentScopes)
     ->UseManualTime()
@@ -222,10 +246,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("last run: reload %.3f s, download and parse %.3f s, ratio %.2f; "
+                "processor time %.3f s against %.3f s, ratio %.2f; "
                 "bank resident %.1f MB (heap %.1f MB) for %.1f MB of raw JSON (%lld questions); "
                 "peak resident %.1f MB\n",
                 figures.reloadSeconds, figures.downloadSeconds,
-                figures.reloadSeconds / figures.downloadSeconds,
+                figures.reloadSeconds / figures.downloadSeconds, figures.reloadCpuSeconds,
+                figures.downloadCpuSeconds, figures.reloadCpuSeconds / figures.downloadCpuSeconds,
                 megabytes(figures.bankResidentBytes), megabytes(figures.bankHeapBytes),
                 megabytes(figures.rawJsonBytes), static_cast<long long>(figures.questions),
                 megabytes(statusBytes("VmHWM")));

@@ -16,4 +16,13 @@ if(VEYRA_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(veyra_compile_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(VEYRA_FUZZ)
+    # Coverage feedback for libFuzzer in every object; the fuzz targets add the fuzzer's main.
+    # Clang 14 cannot emit coroutines that carry both the coverage counters and the function
+    # type checks of -fsanitize=function ("Cannot represent a difference across sections"), so
+    # that one check of UndefinedBehaviorSanitizer is left out here.
+    target_compile_options(veyra_compile_options INTERFACE
+        -fsanitize=fuzzer-no-link -fno-sanitize=function)
+    target_link_options(veyra_compile_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 target_compile_definitions(veyra_compile_options INTERFACE QT_NO_URL_CAST_FROM_STRING)

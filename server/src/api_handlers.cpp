@@ -1,5 +1,6 @@
 #include "api_handlers.h"
 
+#include "data/json_document.h"
 #include "fault_modes.h"
 
 #include <iostream>
@@ -36,7 +37,7 @@ struct ApiRequest {
 };
 
 std::optional<ApiRequest> parseApiRequest(const std::string& text) {
-    auto body = Json::parse(text, nullptr, false);
+    auto body = veyra::parseJsonText<Json>(text, /*allowExceptions=*/false);
     if (body.is_discarded() || !body.is_object()) {
         return std::nullopt;
     }
@@ -46,7 +47,11 @@ std::optional<ApiRequest> parseApiRequest(const std::string& text) {
         !password->is_string()) {
         return std::nullopt;
     }
-    return ApiRequest{body, username->get<std::string>(), password->get<std::string>()};
+    std::string name = username->get<std::string>();
+    std::string secret = password->get<std::string>();
+    // Moved, never copied: copying follows the nesting on the stack, and a body of a megabyte
+    // may nest half a million levels deep.
+    return ApiRequest{std::move(body), std::move(name), std::move(secret)};
 }
 
 // The canonical decimal text of an integer `practice_scope_id`; nothing for anything else, so

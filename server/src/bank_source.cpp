@@ -1,15 +1,23 @@
 #include "bank_source.h"
 
+#include "data/json_document.h"
+
 namespace veyra::server {
 
 std::string successBody(const char* flag, const Json& payload) {
-    Json body = {{flag, true}};
+    // Written member by member rather than assembled as a document: a copy of the payload, and a
+    // recursive dump of it, would follow its nesting on the stack.
+    std::string body = "{" + Json(flag).dump() + ":true";
     for (const auto& [key, value] : payload.items()) {
         if (key != flag) {
-            body[key] = value;
+            body += ',';
+            body += veyra::compactJsonText(Json(key));
+            body += ':';
+            body += veyra::compactJsonText(value);
         }
     }
-    return body.dump();
+    body += '}';
+    return body;
 }
 
 } // namespace veyra::server

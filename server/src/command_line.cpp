@@ -10,8 +10,9 @@ namespace veyra::server {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> valueOptions{"--host",      "--port", "--data",
-                                                       "--synthetic", "--seed", "--add-account"};
+constexpr std::array<std::string_view, 8> valueOptions{"--host",      "--port",   "--data",
+                                                       "--synthetic", "--seed",   "--add-account",
+                                                       "--tls-cert",  "--tls-key"};
 
 template <typename Number>
 Number parseNumber(std::string_view option, std::string_view text, Number minimum, Number maximum) {
@@ -61,12 +62,19 @@ ServerOptions parseCommandLine(int argc, char** argv) {
         } else if (option == "--seed") {
             options.seed = parseNumber<std::uint64_t>(option, value, 0, UINT64_MAX);
             seedGiven = true;
+        } else if (option == "--tls-cert") {
+            options.tlsCertificate = std::filesystem::path(value);
+        } else if (option == "--tls-key") {
+            options.tlsKey = std::filesystem::path(value);
         } else {
             options.addAccount = std::string(value);
         }
     }
     if (seedGiven && !options.syntheticQuestions) {
         throw UsageError("--seed needs --synthetic");
+    }
+    if (options.tlsCertificate.has_value() != options.tlsKey.has_value()) {
+        throw UsageError("--tls-cert and --tls-key go together");
     }
     if (options.addAccount) {
         if (!options.dataDir) {
@@ -82,10 +90,13 @@ ServerOptions parseCommandLine(int argc, char** argv) {
 const char* usageText() {
     return "usage: veyra_server [--host 127.0.0.1] [--port 8750] [--data DIR]\n"
            "                    [--synthetic N [--seed S]] [--test-mode]\n"
+           "                    [--tls-cert FILE --tls-key FILE]\n"
            "       veyra_server --data DIR --add-account NAME   (password on standard input)\n"
            "\n"
            "Without --data and --synthetic the sample folder of the source tree is served.\n"
-           "--port 0 binds a free port; the first line printed names the address.\n";
+           "--port 0 binds a free port; the first line printed names the address.\n"
+           "--tls-cert and --tls-key (PEM: the certificate chain and its private key) serve\n"
+           "HTTPS instead of HTTP.\n";
 }
 
 } // namespace veyra::server

@@ -16,6 +16,10 @@ struct ServerOptions {
     std::optional<std::size_t> syntheticQuestions;
     std::uint64_t seed = 1;
     bool testMode = false;
+    // Both set for `--tls-cert FILE --tls-key FILE`: serve HTTPS with that certificate chain
+    // and private key (PEM).
+    std::optional<std::filesystem::path> tlsCertificate;
+    std::optional<std::filesystem::path> tlsKey;
     // Set for `--add-account NAME`: store an account and exit instead of serving.
     std::optional<std::string> addAccount;
     bool help = false;

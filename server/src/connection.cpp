@@ -4,8 +4,12 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,12 +45,109 @@ void addressOf(int socket, bool peer, std::string& ip, int& port) {
 } // namespace
 
 Connection::Connection(int socket, std::chrono::milliseconds readTimeout,
-                       std::chrono::milliseconds writeTimeout)
-    : _socket(socket), _readTimeout(readTimeout), _writeTimeout(writeTimeout) {}
+                       std::chrono::milliseconds writeTimeout, SSL_CTX* tls)
+    : _socket(socket), _readTimeout(readTimeout), _writeTimeout(writeTimeout) {
+    if (tls == nullptr) {
+        return;
+    }
+    // TLS runs over a non-blocking socket, so that every wait goes through poll(), where the
+    // timeouts and the stop signal apply, as they do for clear connections.
+    ::fcntl(_socket, F_SETFL, ::fcntl(_socket, F_GETFL) | O_NONBLOCK);
+    _tls = SSL_new(tls);
+    if (_tls == nullptr || SSL_set_fd(_tls, _socket) != 1) {
+        ERR_clear_error();
+        _aborted = true;
+    }
+}
 
 Connection::~Connection() {
+    if (_tls != nullptr) {
+        if (!_aborted && SSL_is_init_finished(_tls) == 1) {
+            // One close_notify, without waiting for the peer's.
+            SSL_shutdown(_tls);
+        }
+        ERR_clear_error();
+        SSL_free(_tls);
+    }
     ::shutdown(_socket, SHUT_RDWR);
     ::close(_socket);
+}
+
+bool Connection::handshake() {
+    if (_tls == nullptr || _aborted) {
+        return !_aborted;
+    }
+    const auto deadline = Clock::now() + _readTimeout;
+    for (;;) {
+        const int result = SSL_accept(_tls);
+        if (result == 1) {
+            return true;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !_waitForTls(result, left)) {
+            ERR_clear_error();
+            return false;
+        }
+    }
+}
+
+bool Connection::_waitForTls(int result, std::chrono::milliseconds timeout) {
+    switch (SSL_get_error(_tls, result)) {
+    case SSL_ERROR_WANT_READ:
+        return _waitFor(POLLIN, timeout);
+    case SSL_ERROR_WANT_WRITE:
+        return _waitFor(POLLOUT, timeout);
+    default:
+        return false;
+    }
+}
+
+bool Connection::_hasBuffered() const {
+    return _bufferStart < _bufferEnd || (_tls != nullptr && SSL_pending(_tls) > 0);
+}
+
+ssize_t Connection::_receive(char* ptr, size_t size) {
+    if (_tls == nullptr) {
+        ssize_t received = 0;
+        do {
+            received = ::recv(_socket, ptr, size, 0);
+        } while (received < 0 && errno == EINTR);
+        return received;
+    }
+    for (;;) {
+        const int result = SSL_read(_tls, ptr, static_cast<int>(std::min<size_t>(size, INT_MAX)));
+        if (result > 0) {
+            return result;
+        }
+        if (SSL_get_error(_tls, result) == SSL_ERROR_ZERO_RETURN) {
+            return 0;
+        }
+        if (!_waitForTls(result, _readTimeout)) {
+            ERR_clear_error();
+            return -1;
+        }
+    }
+}
+
+ssize_t Connection::_send(const char* ptr, size_t size) {
+    if (_tls == nullptr) {
+        ssize_t sent = 0;
+        do {
+            sent = ::send(_socket, ptr, size, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        return sent;
+    }
+    for (;;) {
+        const int result = SSL_write(_tls, ptr, static_cast<int>(std::min<size_t>(size, INT_MAX)));
+        if (result > 0) {
+            return result;
+        }
+        if (!_waitForTls(result, _writeTimeout)) {
+            ERR_clear_error();
+            return -1;
+        }
+    }
 }
 
 Connection* Connection::current() {
@@ -93,7 +194,7 @@ bool Connection::_peerClosed() const {
 }
 
 bool Connection::is_readable() const {
-    return _bufferStart < _bufferEnd || _waitFor(POLLIN, _readTimeout);
+    return _hasBuffered() || _waitFor(POLLIN, _readTimeout);
 }
 
 bool Connection::is_writable() const {
@@ -105,13 +206,11 @@ ssize_t Connection::read(char* ptr, size_t size) {
         return -1;
     }
     if (_bufferStart == _bufferEnd) {
-        if (!_waitFor(POLLIN, _readTimeout)) {
+        // TLS may hold decrypted bytes the socket no longer shows; it waits for itself.
+        if (_tls == nullptr && !_waitFor(POLLIN, _readTimeout)) {
             return -1;
         }
-        ssize_t received = 0;
-        do {
-            received = ::recv(_socket, _buffer.data(), _buffer.size(), 0);
-        } while (received < 0 && errno == EINTR);
+        const ssize_t received = _receive(_buffer.data(), _buffer.size());
         if (received <= 0) {
             return received;
         }
@@ -125,14 +224,10 @@ ssize_t Connection::read(char* ptr, size_t size) {
 }
 
 ssize_t Connection::write(const char* ptr, size_t size) {
-    if (_aborted || !_waitFor(POLLOUT, _writeTimeout)) {
+    if (_aborted || (_tls == nullptr && !_waitFor(POLLOUT, _writeTimeout))) {
         return -1;
     }
-    ssize_t sent = 0;
-    do {
-        sent = ::send(_socket, ptr, size, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent;
+    return _send(ptr, size);
 }
 
 void Connection::get_remote_ip_and_port(std::string& ip, int& port) const {
@@ -148,7 +243,7 @@ socket_t Connection::socket() const {
 }
 
 bool Connection::waitForRequest(std::chrono::milliseconds idle) {
-    return !_aborted && (_bufferStart < _bufferEnd || _waitFor(POLLIN, idle));
+    return !_aborted && (_hasBuffered() || _waitFor(POLLIN, idle));
 }
 
 bool Connection::holdSilently(std::chrono::milliseconds bound) {

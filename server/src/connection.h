@@ -4,19 +4,29 @@
 #include <chrono>
 #include <httplib.h>
 
+using SSL = struct ssl_st;
+using SSL_CTX = struct ssl_ctx_st;
+
 namespace veyra::server {
 
 // One accepted TCP connection, as the stream the HTTP layer reads requests from and writes
 // answers to. The server owns the socket here rather than leaving it to cpp-httplib so that a
 // fault mode can hold a connection open silently, cut it before the first byte, or cut it in
 // the middle of a body: cpp-httplib itself always answers.
+//
+// With a TLS context the connection speaks TLS (after handshake() has succeeded) and everything
+// above reads and writes clear text as before; the faults then act inside the TLS stream.
 class Connection final : public httplib::Stream {
 public:
     Connection(int socket, std::chrono::milliseconds readTimeout,
-               std::chrono::milliseconds writeTimeout);
+               std::chrono::milliseconds writeTimeout, SSL_CTX* tls = nullptr);
     ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
+
+    // The TLS handshake, within the read timeout; true at once without TLS. False when the peer
+    // does not complete it (a client that does not trust the certificate gives up here).
+    bool handshake();
 
     // The connection whose request the calling thread is serving, or nullptr.
     static Connection* current();
@@ -57,8 +67,14 @@ public:
 private:
     bool _waitFor(short events, std::chrono::milliseconds timeout) const;
     bool _peerClosed() const;
+    bool _hasBuffered() const;
+    ssize_t _receive(char* ptr, size_t size);
+    ssize_t _send(const char* ptr, size_t size);
+    // After a TLS call returned `result`: waits for what it wants; false when it failed for good.
+    bool _waitForTls(int result, std::chrono::milliseconds timeout);
 
     int _socket;
+    SSL* _tls = nullptr;
     std::chrono::milliseconds _readTimeout;
     std::chrono::milliseconds _writeTimeout;
     bool _aborted = false;

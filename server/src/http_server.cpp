@@ -23,15 +23,19 @@ constexpr size_t maximumBodyBytes = 1024 * 1024;
 
 } // namespace
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer(const TlsContext* tls) : _tls(tls) {
     new_task_queue = [] { return new httplib::ThreadPool(workerCount); };
     set_payload_max_length(maximumBodyBytes);
     set_keep_alive_max_count(keepAliveRequestLimit);
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
-    Connection connection(sock, readTimeout, writeTimeout);
+    Connection connection(sock, readTimeout, writeTimeout,
+                          _tls != nullptr ? _tls->context() : nullptr);
     Connection::Scope scope(connection);
+    if (!connection.handshake()) {
+        return false;
+    }
     bool served = false;
     for (size_t left = keepAliveRequestLimit; left > 0; --left) {
         if (svr_sock_ == INVALID_SOCKET || !connection.waitForRequest(keepAliveIdle)) {

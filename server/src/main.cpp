@@ -5,6 +5,7 @@
 #include "http_server.h"
 #include "stop_signal.h"
 #include "synthetic_bank.h"
+#include "tls_context.h"
 
 #include <csignal>
 #include <iostream>
@@ -66,7 +67,11 @@ int serve(const ServerOptions& options) {
                           std::move(builtInAccounts));
     ApiHandlers handlers(*bank, accounts, dataDir, options.testMode);
 
-    HttpServer server;
+    std::unique_ptr<TlsContext> tls;
+    if (options.tlsCertificate) {
+        tls = std::make_unique<TlsContext>(*options.tlsCertificate, *options.tlsKey);
+    }
+    HttpServer server(tls.get());
     handlers.install(server);
     int port = options.port;
     if (port == 0) {
@@ -79,7 +84,8 @@ int serve(const ServerOptions& options) {
                   << '\n';
         return 1;
     }
-    std::cout << "listening on http://" << urlHost(options.host) << ":" << port << std::endl;
+    std::cout << "listening on " << (tls ? "https" : "http") << "://" << urlHost(options.host)
+              << ":" << port << std::endl;
 
     const pthread_t mainThread = pthread_self();
     std::thread listener([&server, mainThread] {

@@ -1,5 +1,7 @@
 #include "server_json.h"
 
+#include "data/json_document.h"
+
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -17,7 +19,7 @@ std::optional<Json> readJsonFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << stream.rdbuf();
     try {
-        return Json::parse(text.str());
+        return veyra::parseJsonText<Json>(text.str());
     } catch (const Json::exception& error) {
         throw DataError(path.string() + " is not valid JSON: " + error.what());
     }

@@ -71,8 +71,11 @@ private Q_SLOTS:
     }
 
     void theWindowShowsAfterTheFirstFrameAndClosingEndsWithZero() {
-        veyra::test::TestAppContext context(
-            {.limits = {}, .serverBaseUrl = {}, .frameMode = veyra::FrameScheduler::Mode::Manual});
+        veyra::test::TestAppContext context({.limits = {},
+                                             .serverBaseUrl = {},
+                                             .frameMode = veyra::FrameScheduler::Mode::Manual,
+                                             .withDocumentsFolder = true,
+                                             .extraCaCertificates = {}});
         bool hiddenBeforeTheFrame = false;
         bool shownAfterTheFrame = false;
         QTimer::singleShot(0, [&] {

@@ -237,8 +237,11 @@ private Q_SLOTS:
     }
 
     void theLogoWaitsForTheFirstFrame() {
-        test::TestAppContext context(
-            {.limits = {}, .serverBaseUrl = {}, .frameMode = FrameScheduler::Mode::Manual});
+        test::TestAppContext context({.limits = {},
+                                      .serverBaseUrl = {},
+                                      .frameMode = FrameScheduler::Mode::Manual,
+                                      .withDocumentsFolder = true,
+                                      .extraCaCertificates = {}});
         LoginPage page;
         page.resize(390, 844);
         page.show();

@@ -208,6 +208,35 @@ protected:
     std::unique_ptr<AppContext> _context;
 };
 
+// A catalog answer that nests deeper than any stack reaches, ahead of the members that matter:
+// read, stored and read again at the next start without following the nesting on the stack.
+TEST_F(AuthServiceTest, ACatalogAnswerOfAnyNestingLogsInAndComesBackAtTheNextStart) {
+    const std::unique_ptr<StandInServer> server = StandInServer::start();
+    QFile sample(QStringLiteral(VEYRA_SAMPLE_DATA_DIR "/catalog.json"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray sampleCatalog = sample.readAll();
+    const int depth = 200000;
+    QFile catalogFile(server->dataDir() + QStringLiteral("/catalog.json"));
+    ASSERT_TRUE(catalogFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    catalogFile.write("{\"deep\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + ',' +
+                      sampleCatalog.mid(sampleCatalog.indexOf('{') + 1));
+    catalogFile.close();
+
+    restart({}, server->baseUrl());
+    ASSERT_EQ(bootstrap(), nullptr); // the first start's one-time reset
+    ASSERT_EQ(login(demoAccount, demoPassword), nullptr);
+    EXPECT_TRUE(catalog().hasCatalog());
+    const std::optional<QString> stored = prefs().getString(authCatalogJsonKey);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->startsWith(QStringLiteral("{\"valid\":true,\"deep\":[[[[")));
+    EXPECT_GT(stored->size(), 2 * depth);
+
+    restart({}, server->baseUrl());
+    ASSERT_EQ(bootstrap(), nullptr);
+    EXPECT_EQ(stateOf(auth()), loggedInAs(demoAccount));
+    EXPECT_TRUE(catalog().hasCatalog());
+}
+
 TEST_F(AuthServiceTest, LoginSavesTheSessionInstallsTheCatalogAndLoadsTheSelection) {
     // The user's scope file from an earlier session, with a scope the server no longer has.
     UserExamScopeStorage::save(

@@ -50,6 +50,14 @@ Json accountFault(const Json& faultForDemo) {
     return Json{{"accounts", {{"demo", faultForDemo}}}};
 }
 
+veyra::test::TestAppContextOptions contextOptions(const veyra::TimeLimits& limits,
+                                                  const QUrl& server) {
+    veyra::test::TestAppContextOptions options;
+    options.limits = limits;
+    options.serverBaseUrl = server;
+    return options;
+}
+
 template <class Exception> Exception failureOf(QCoro::Task<Json> task) {
     try {
         const Json unexpected = veyra::blockingWait(std::move(task));
@@ -72,8 +80,7 @@ protected:
     // A fresh context on the server with these deadlines (and a fresh connection pool).
     void useLimits(const veyra::TimeLimits& limits) {
         _context.reset();
-        _context = std::make_unique<TestAppContext>(
-            veyra::test::TestAppContextOptions{limits, _server->baseUrl()});
+        _context = std::make_unique<TestAppContext>(contextOptions(limits, _server->baseUrl()));
     }
 
     void useDeadlines(std::chrono::milliseconds deadline) {
@@ -133,7 +140,7 @@ TEST_F(ServerClientTest, TheServersOwnRefusalsCarryItsMessageAndReason) {
     // by its envelope as well.
     QUrl prefixed = server().baseUrl();
     prefixed.setPath(QStringLiteral("/elsewhere/"));
-    veyra::test::TestAppContext context({veyra::TimeLimits{}, prefixed});
+    veyra::test::TestAppContext context(contextOptions({}, prefixed));
     const auto notFound = failureOf<CatalogApiException>(catalog());
     EXPECT_EQ(notFound.text(), QStringLiteral("接口不存在 (not_found)"));
     EXPECT_EQ(failureOf<ByScopeApiException>(byScope()).reason(), QStringLiteral("not_found"));
@@ -229,7 +236,7 @@ TEST_F(ServerClientTest, ARefusedConnectionIsANetworkFailure) {
     const quint16 port = closed.serverPort();
     closed.close();
     veyra::test::TestAppContext context(
-        {veyra::TimeLimits{}, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))});
+        contextOptions({}, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))));
 
     EXPECT_EQ(failureOf<NetworkCatalogException>(catalog()).message(),
               QStringLiteral("网络连接失败，请检查网络"));
@@ -243,7 +250,7 @@ TEST_F(ServerClientTest, ARefusedConnectionIsANetworkFailure) {
 TEST_F(ServerClientTest, HttpsToAServerWithoutTlsIsANetworkFailure) {
     QUrl tlsUrl = server().baseUrl();
     tlsUrl.setScheme(QStringLiteral("https"));
-    veyra::test::TestAppContext context({veyra::TimeLimits{}, tlsUrl});
+    veyra::test::TestAppContext context(contextOptions({}, tlsUrl));
     const auto failure = failureOf<ByScopeApiException>(byScope());
     EXPECT_EQ(failure.message(), QStringLiteral("网络连接失败，请检查网络"));
     EXPECT_EQ(failure.reason(), QStringLiteral("network"));

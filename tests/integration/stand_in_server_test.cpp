@@ -119,7 +119,9 @@ protected:
         }
         ASSERT_TRUE(QFile::copy(QStringLiteral(VEYRA_SAMPLE_DATA_DIR "/accounts.json"),
                                 dir + "/accounts.json"));
-        server = StandInServer::start({dir, std::nullopt, 1, {}});
+        StandInServer::Options options;
+        options.dataDir = dir;
+        server = StandInServer::start(options);
     }
 
     QUrl url(const QString& path) const {
@@ -250,6 +252,21 @@ TEST_F(StandInServerTest, ScopeIdsNeverReachTheFileSystemAsText) {
                   .json()
                   .at("authorized"),
               true);
+}
+
+// Bodies within the size limit that nest half a million levels deep, the nesting before the
+// credentials or after them: reading them must not follow the nesting on a worker's stack.
+TEST_F(StandInServerTest, DeeplyNestedBodiesAreAnsweredLikeAnyOther) {
+    const int depth = 500000;
+    const QByteArray deep = QByteArray(depth, '[') + QByteArray(depth, ']');
+    const QByteArray credentials = R"("username":"demo","password":"veyra2026")";
+    const QByteArray first = "{\"deep\":" + deep + "," + credentials + "}";
+    const QByteArray last = "{" + credentials + ",\"practice_scope_id\":16,\"deep\":" + deep + "}";
+    ASSERT_LT(first.size(), 1024 * 1024);
+    EXPECT_EQ(post(catalogPath, first).json().at("valid"), true);
+    EXPECT_EQ(post(byScopePath, last).json().at("authorized"), true);
+    // And the server still serves.
+    EXPECT_EQ(post(catalogPath, demoLogin).status, 200);
 }
 
 TEST_F(StandInServerTest, OversizedBodiesOtherPathsAndMethodsGetJsonRefusals) {
@@ -473,7 +490,11 @@ std::vector<Json> questionLists(const Json& payload) {
 // The catalog followed by every scope's answer, as served by a synthetic server.
 std::vector<QByteArray> syntheticBodies(int questions, quint64 seed) {
     QTemporaryDir empty;
-    const auto server = StandInServer::start({empty.path(), questions, seed, {}});
+    StandInServer::Options options;
+    options.dataDir = empty.path();
+    options.synthetic = questions;
+    options.seed = seed;
+    const auto server = StandInServer::start(options);
     QNetworkAccessManager network;
     QUrl address = server->baseUrl();
     address.setPath(catalogPath);

@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -79,6 +80,12 @@ void StandInServer::_launch(const Options& options) {
         arguments << QStringLiteral("--synthetic") << QString::number(*options.synthetic)
                   << QStringLiteral("--seed") << QString::number(options.seed);
     }
+    if (options.tls) {
+        arguments << QStringLiteral("--tls-cert") << options.tls->certificate
+                  << QStringLiteral("--tls-key") << options.tls->key;
+        _trusted = options.tls->trusted;
+        _peerName = options.tls->peerName;
+    }
     arguments << options.extraArgs;
     // The server's diagnostics (and a sanitizer's report) go straight to the test's output.
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -97,7 +104,7 @@ void StandInServer::_launch(const Options& options) {
     }
     const QString line = QString::fromUtf8(_process.readLine()).trimmed();
     static const QRegularExpression pattern(
-        QStringLiteral("^listening on (http://127\\.0\\.0\\.1:([0-9]+))$"));
+        QStringLiteral("^listening on (https?://127\\.0\\.0\\.1:([0-9]+))$"));
     const auto match = pattern.match(line);
     if (!match.hasMatch()) {
         fail(QStringLiteral("unexpected first line from veyra_server: %1").arg(line));
@@ -134,10 +141,22 @@ void StandInServer::writeDataFile(const QString& relativePath,
 int StandInServer::requestCount(const QString& endpoint) const {
     // A blocking exchange on a socket of its own: no event loop runs, so nothing else the
     // test has started moves on while the count is read.
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(_baseUrl.port()));
-    if (!socket.waitForConnected(ioTimeoutMs)) {
-        fail(QStringLiteral("cannot reach the stand-in server for its statistics"));
+    QSslSocket socket;
+    const auto port = static_cast<quint16>(_baseUrl.port());
+    if (_baseUrl.scheme() == u"https") {
+        QSslConfiguration tls = socket.sslConfiguration();
+        tls.setCaCertificates(_trusted);
+        socket.setSslConfiguration(tls);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, _peerName);
+        if (!socket.waitForEncrypted(ioTimeoutMs)) {
+            fail(QStringLiteral("cannot reach the stand-in server over TLS: %1")
+                     .arg(socket.errorString()));
+        }
+    } else {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        if (!socket.waitForConnected(ioTimeoutMs)) {
+            fail(QStringLiteral("cannot reach the stand-in server for its statistics"));
+        }
     }
     socket.write("GET /__stats HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     QByteArray answer;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -19,6 +21,16 @@ struct StandInServerOptions {
     std::optional<int> synthetic;
     quint64 seed = 1;
     QStringList extraArgs;
+    // Serve HTTPS with this certificate chain and key (PEM files); `trusted` are the authorities
+    // that requestCount() trusts when it asks the server over TLS.
+    // `peerName` is the name the certificate is checked against there.
+    struct Tls {
+        QString certificate;
+        QString key;
+        QList<QSslCertificate> trusted;
+        QString peerName = QStringLiteral("127.0.0.1");
+    };
+    std::optional<Tls> tls;
 };
 
 // Runs `veyra_server` on 127.0.0.1 (a free port) over a fresh temporary copy of a data folder,
@@ -33,7 +45,7 @@ public:
     StandInServer(const StandInServer&) = delete;
     StandInServer& operator=(const StandInServer&) = delete;
 
-    // http://127.0.0.1:PORT
+    // http://127.0.0.1:PORT, or https:// with Options::tls
     QUrl baseUrl() const { return _baseUrl; }
     // The served copy of the data folder.
     QString dataDir() const { return _dataDir; }
@@ -60,6 +72,8 @@ private:
     QString _dataDir;
     QProcess _process;
     QUrl _baseUrl;
+    QList<QSslCertificate> _trusted;
+    QString _peerName;
 };
 
 } // namespace veyra

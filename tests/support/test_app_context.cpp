@@ -27,6 +27,7 @@ void TestAppContext::start() {
     contextOptions.serverBaseUrl = _options.serverBaseUrl;
     contextOptions.limits = _options.limits;
     contextOptions.frameMode = _options.frameMode;
+    contextOptions.extraCaCertificates = _options.extraCaCertificates;
     _context = std::make_unique<AppContext>(std::move(contextOptions));
     AppContext::setCurrent(_context.get());
 }

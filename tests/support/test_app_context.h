@@ -13,6 +13,7 @@ struct TestAppContextOptions {
     QUrl serverBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
     FrameScheduler::Mode frameMode = FrameScheduler::Mode::Manual;
     bool withDocumentsFolder = true;
+    QList<QSslCertificate> extraCaCertificates;
 };
 
 // An AppContext over fresh temporary data and documents folders, current while this object

@@ -149,3 +149,49 @@ TEST(JsonValue, TextFormOfContainersIsCompactJsonAtAnyDepth) {
     EXPECT_EQ(text.size(), 2 * depth);
     EXPECT_TRUE(text.startsWith(QStringLiteral("[[[")) && text.endsWith(QStringLiteral("]]]")));
 }
+
+// The client's parse gives what Json::parse gives, value for value, and fails where it fails.
+TEST(JsonValue, ParsesLikeTheJsonLibrary) {
+    const std::vector<std::string> texts{
+        R"({"b":1,"a":[true,null,{"c":"甲"}],"b":2,"d":{}})",
+        R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k10":10,)"
+        R"("k11":11,"k12":12,"k13":13,"k14":14,"k15":15,"k16":16,"k3":"again","k17":[]})",
+        "\xEF\xBB\xBF [1, 2.5, -0, 18446744073709551615, 18446744073709551616, 1e-400]",
+        std::string("{\"a\":1}\0tail", 12),
+        R"("\ud83e\udde0 \u0000")",
+        "",
+        "{\"a\":1,}",
+        "[1e400]",
+        "{\"a\":\"\xff\"}",
+        "[01]",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const Json expected = Json::parse(text, nullptr, false);
+        const Json actual = veyra::parseJson(text, false);
+        ASSERT_EQ(actual.is_discarded(), expected.is_discarded());
+        if (!expected.is_discarded()) {
+            EXPECT_EQ(actual, expected);
+            EXPECT_EQ(actual.dump(), expected.dump()) << "member order";
+        }
+    }
+    EXPECT_THROW(veyra::parseJson("{\"a\":"), Json::parse_error);
+    EXPECT_THROW(veyra::parseJson("[1e400]"), Json::out_of_range);
+}
+
+// Json::parse copies the members an object already has whenever the object grows, and a copy
+// follows the nesting on the stack; a deep value before a later member then ends the process.
+TEST(JsonValue, ParsesADeepValueBeforeLaterMembers) {
+    const int depth = 300000;
+    std::string text = R"({"deep":)" + std::string(depth, '[') + std::string(depth, ']');
+    for (int member = 0; member < 40; ++member) {
+        text += ",\"m" + std::to_string(member) + "\":" + std::to_string(member);
+    }
+    text += '}';
+    const Json document = veyra::parseJson(text);
+    ASSERT_TRUE(document.is_object());
+    EXPECT_EQ(document.size(), 41u);
+    EXPECT_EQ(document.begin().key(), "deep");
+    EXPECT_EQ(veyra::jsonTextForm(document.at("deep")).size(), 2 * depth);
+    EXPECT_EQ(document.at("m39"), 39);
+}

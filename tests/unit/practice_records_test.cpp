@@ -1,3 +1,4 @@
+#include "data/json_value.h"
 #include "models/practice_records.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,100 @@ TEST(PracticeSessionDataTest, ReadingAcceptsOnlyTheExactForm) {
         if (session) {
             EXPECT_EQ(session->currentIndex, *row.index) << row.text;
             EXPECT_EQ(session->records.size(), row.recordCount) << row.text;
+        }
+    }
+}
+
+// The stored text is read in one pass without a JSON document; on every text it must give what
+// reading the parsed document gives, including where the JSON reader itself is particular.
+TEST(PracticeSessionDataTest, TextReadingAgreesWithTheDocumentOnOddTexts) {
+    const QString deep = QString(100000, u'[') + QString(100000, u']');
+    const QString bom = QString(QChar(0xFEFF));
+    const QString lone = QString(QChar(0xD800));
+    struct Row {
+        QString text;
+        std::optional<int> index; // nothing: unreadable
+        QStringList ids = {};     // the records' ids in order
+    };
+    const std::vector<Row> rows{
+        // A repeated member keeps its first place and takes its last value.
+        {QStringLiteral(R"({"records":{"a":{"isCorrect":true,"selectedKeys":[]},"b":)"
+                        R"({"isCorrect":true,"selectedKeys":[]},"a":{"isCorrect":false,)"
+                        R"("selectedKeys":["C"]}}})"),
+         0,
+         {QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral(R"({"records":{"a":5,"a":{"isCorrect":true,"selectedKeys":[]}}})"),
+         0,
+         {QStringLiteral("a")}},
+        {QStringLiteral(R"({"records":{"a":{"isCorrect":true,"selectedKeys":[]},"a":5}})"),
+         std::nullopt},
+        {QStringLiteral(R"({"currentIndex":"x","currentIndex":4})"), 4},
+        {QStringLiteral(R"({"currentIndex":4,"currentIndex":null})"), 0},
+        {QStringLiteral(R"({"records":[],"records":{}})"), 0},
+        {QStringLiteral(R"({"records":{"a":{"isCorrect":true,"isCorrect":null,)"
+                        R"("selectedKeys":[]}}})"),
+         std::nullopt},
+        // Numbers: integers that do not fit become doubles, doubles that do not fit are errors
+        // wherever they stand.
+        {QStringLiteral(R"({"currentIndex":-0})"), 0},
+        {QStringLiteral(R"({"currentIndex":-2147483648})"), -2147483647 - 1},
+        {QStringLiteral(R"({"currentIndex":2147483648})"), std::nullopt},
+        {QStringLiteral(R"({"currentIndex":18446744073709551616})"), std::nullopt},
+        {QStringLiteral(R"({"other":1e308,"currentIndex":1})"), 1},
+        {QStringLiteral(R"({"other":1e309,"currentIndex":1})"), std::nullopt},
+        {QStringLiteral(R"({"other":-1.8e308,"currentIndex":1})"), std::nullopt},
+        {QStringLiteral(R"({"other":1e-400,"currentIndex":1})"), 1},
+        {QStringLiteral(R"({"other":0.000e99999,"currentIndex":1})"), 1},
+        {QStringLiteral(R"({"other":)") + QString(400, u'9') +
+             QStringLiteral(R"(,"currentIndex":1})"),
+         std::nullopt},
+        {QStringLiteral(R"({"other":01})"), std::nullopt},
+        {QStringLiteral(R"({"other":1.})"), std::nullopt},
+        {QStringLiteral(R"({"other":-})"), std::nullopt},
+        // Texts: escapes, pairs of escapes, a lone surrogate (written as "?" in UTF-8).
+        {QStringLiteral(R"({"records":{"\u0041\ud83e\udde0\n\/":{"isCorrect":true,)"
+                        R"("selectedKeys":["\u2713"]}}})"),
+         0,
+         {QStringLiteral("A🧠\n/")}},
+        {QStringLiteral(R"({"records":{"\ud83e":{"isCorrect":true,"selectedKeys":[]}}})"),
+         std::nullopt},
+        {QStringLiteral(R"({"records":{"\udc00":{"isCorrect":true,"selectedKeys":[]}}})"),
+         std::nullopt},
+        {QStringLiteral(R"({"records":{")") + lone +
+             QStringLiteral(R"(x":{"isCorrect":true,"selectedKeys":[]}}})"),
+         0,
+         {QStringLiteral("?x")}},
+        {QStringLiteral("{\"records\":{\"a\tb\":{}}}"), std::nullopt},
+        // The byte-order mark only at the very start; white space of JSON only.
+        {bom + QStringLiteral(R"( {"currentIndex":2} )"), 2},
+        {QStringLiteral(" ") + bom + QStringLiteral(R"({"currentIndex":2})"), std::nullopt},
+        {QStringLiteral("{\"currentIndex\":2}\u00a0"), std::nullopt},
+        {QStringLiteral(R"({"currentIndex":2} x)"), std::nullopt},
+        {QStringLiteral(R"({"currentIndex":2} )") + QChar(0) + QStringLiteral("x"), 2},
+        {QChar(0) + QStringLiteral(R"({"currentIndex":2})"), std::nullopt},
+        // Members the session does not read may hold anything, nested as deep as it likes.
+        {QStringLiteral(R"({"other":)") + deep + QStringLiteral(R"(,"currentIndex":3})"), 3},
+        {QStringLiteral(R"({"other":)") + deep.chopped(1) + QStringLiteral(R"(,"currentIndex":3})"),
+         std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const std::string shown = row.text.left(120).toStdString();
+        const auto session = PracticeSessionData::fromJsonText(row.text);
+        const QByteArray utf8 = row.text.toUtf8();
+        // The JSON library's own parse, put together without deep copies (its own would
+        // exhaust the stack on the deep rows; see data/json_document.h).
+        const Json document = parseJson(std::string_view(utf8.constData(), utf8.size()), false);
+        const auto reference =
+            document.is_discarded() ? std::nullopt : PracticeSessionData::fromJson(document);
+        EXPECT_EQ(session, reference) << shown;
+        ASSERT_EQ(session.has_value(), row.index.has_value()) << shown;
+        if (session) {
+            EXPECT_EQ(session->currentIndex, *row.index) << shown;
+            QStringList ids;
+            for (const auto& [id, record] : session->records) {
+                ids.append(id);
+            }
+            EXPECT_EQ(ids, row.ids) << shown;
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "platform/preferences_journal.h"
 #include "platform/preferences_store.h"
 
 #include <QDir>
@@ -214,6 +215,45 @@ TEST_F(PreferencesStoreTest, AnUnreadableFileStartsEmptyAndIsReplacedByTheNextWr
     store.setString(QStringLiteral("auth_username"), QStringLiteral("demo"));
     EXPECT_EQ(PreferencesStore(path()).getString(QStringLiteral("auth_username")),
               QStringLiteral("demo"));
+}
+
+// The size a load expects a compaction to write is worked out without writing it; it must be
+// the size the compaction writes, whatever the texts hold.
+TEST_F(PreferencesStoreTest, TheExpectedSizeOfAFreshFileIsItsSize) {
+    const QString lone(QChar(0xDC00));
+    PreferenceMap state{
+        {QStringLiteral("ascii"), QStringLiteral("plain text")},
+        {QStringLiteral("键 ✓"),
+         QStringLiteral("法律法规 é 🧪 ") + lone + QStringLiteral("x")},
+        {QStringLiteral("flag"), true},
+        {QStringLiteral("list"), QStringList{QString(), QStringLiteral("ü"), lone}},
+        {QStringLiteral("empty"), QStringList{}},
+    };
+    for (const auto& [key, value] : state) {
+        std::visit(
+            [&, key = key](const auto& v) {
+                PreferencesStore store(path());
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>) {
+                    store.setString(key, v);
+                } else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>) {
+                    store.setBool(key, v);
+                } else {
+                    store.setStringList(key, v);
+                }
+            },
+            value);
+    }
+    // A store that loads an unreadable file writes its state afresh at the next write.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("torn");
+    file.close();
+    {
+        PreferencesStore store(path());
+        store.setString(QStringLiteral("last"), QStringLiteral("written afresh"));
+    }
+    PreferencesJournal journal(path());
+    EXPECT_EQ(PreferencesJournal::rewrittenFileSize(journal.load()), fileSize());
 }
 
 TEST_F(PreferencesStoreTest, TheFileStaysBoundedUnderManyLargeWrites) {

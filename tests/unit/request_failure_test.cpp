@@ -58,6 +58,10 @@ TEST(RequestFailure, DecodesOnlyStrictUtf8JsonObjects) {
         {QByteArrayLiteral("{\"message\": \"\xc0\xaf\"}"), Kind::format},     // overlong
         {QByteArrayLiteral("{\"message\": \"\xed\xa0\x80\"}"), Kind::format}, // surrogate
         {QByteArrayLiteral("{\"valid\": true} trailing"), Kind::format},
+        // Well-formed, but beyond what the client can hold: the JSON library refuses it with
+        // an exception of its own, which must not escape.
+        {QByteArrayLiteral("{\"valid\": true, \"n\": 2E7201}"), Kind::format},
+        {QByteArrayLiteral("{\"valid\": true, \"n\": -1e309}"), Kind::format},
         {QByteArrayLiteral("[{\"valid\": true}]"), Kind::other},
         {QByteArrayLiteral("\"text\""), Kind::other},
         {QByteArrayLiteral("null"), Kind::other},

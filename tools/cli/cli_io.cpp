@@ -34,7 +34,7 @@ Json parseJsonDocument(const QByteArray& bytes, const QString& source) {
         throw InspectError(QStringLiteral("%1 is not valid UTF-8").arg(source));
     }
     try {
-        return Json::parse(bytes.cbegin(), bytes.cend());
+        return parseJson(std::string_view(bytes.constData(), bytes.size()));
     } catch (const Json::exception& error) {
         throw InspectError(QStringLiteral("%1 is not valid JSON: %2")
                                .arg(source, QString::fromUtf8(error.what())));

@@ -3,6 +3,7 @@
 #include "cli_io.h"
 #include "fetch_command.h"
 #include "questions_command.h"
+#include "services/store_in_use_error.h"
 #include "session_command.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,11 @@ int runCommand(const InspectCommand& command, const QStringList& arguments) {
         printLine(stderr,
                   QStringLiteral("veyra_inspect %1: %2").arg(command.name, error.message()));
         return exitBadInput;
+    } catch (const veyra::StoreInUseError& busy) {
+        // The commands on the user's own store wait for nobody: they leave it to its owner.
+        printLine(stderr, QStringLiteral("veyra_inspect %1: %2请先退出 Veyra 再运行此命令。")
+                              .arg(command.name, busy.message()));
+        return 1;
     } catch (const std::exception& error) {
         printLine(stderr, QStringLiteral("veyra_inspect %1: %2")
                               .arg(command.name, QString::fromUtf8(error.what())));

@@ -1,8 +1,10 @@
 #include "data/json_value.h"
 
 #include "data/ecma_text.h"
+#include "data/json_document.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -104,48 +106,11 @@ std::string compactScalarText(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// The compact JSON of an array or object, the same text as dump() gives, but written without
-// recursion: server input may nest deeply enough to exhaust the stack of a recursive writer.
-std::string compactContainerText(const Json& root) {
-    struct Frame {
-        const Json* container;
-        Json::const_iterator next;
-        bool first;
-    };
-    std::string out;
-    std::vector<Frame> open;
-    auto enter = [&](const Json& container) {
-        out.push_back(container.is_array() ? '[' : '{');
-        open.push_back({&container, container.cbegin(), true});
-    };
-    enter(root);
-    while (!open.empty()) {
-        Frame& frame = open.back();
-        if (frame.next == frame.container->cend()) {
-            out.push_back(frame.container->is_array() ? ']' : '}');
-            open.pop_back();
-            continue;
-        }
-        if (!frame.first) {
-            out.push_back(',');
-        }
-        frame.first = false;
-        if (frame.container->is_object()) {
-            out += compactScalarText(Json(frame.next.key()));
-            out.push_back(':');
-        }
-        const Json& element = *frame.next;
-        ++frame.next;
-        if (element.is_structured()) {
-            enter(element); // may move `frame`; it is not used again
-        } else {
-            out += compactScalarText(element);
-        }
-    }
-    return out;
-}
-
 } // namespace
+
+Json parseJson(std::string_view utf8, bool allowExceptions) {
+    return parseJsonText<Json>(utf8, allowExceptions);
+}
 
 const Json* jsonMember(const Json& object, std::string_view key) {
     if (!object.is_object()) {
@@ -171,6 +136,11 @@ QString jsonStringToQString(const std::string& utf8) {
     // QString::fromUtf8 keeps a buffer of one unit per byte, three times what Chinese text
     // needs, and questions keep their texts for the life of the bank. Decoding into scratch
     // space and copying gives a string of exactly its size with fromUtf8's very result.
+    // Most member texts of a bank are ASCII: ids, letters, numbers as text.
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        return QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
     thread_local std::vector<QChar> scratch;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -191,7 +161,7 @@ QString jsonTextForm(const Json& value) {
         return QString::number(value.get<std::uint64_t>());
     case Json::value_t::array:
     case Json::value_t::object:
-        return jsonStringToQString(compactContainerText(value));
+        return jsonStringToQString(compactJsonText(value));
     default:
         // Reals come out shortest round-trip with ".0" or an exponent. Foreign text is replaced
         // rather than thrown on.

@@ -9,6 +9,12 @@ namespace veyra {
 
 using Json = nlohmann::ordered_json;
 
+// JSON text as a document, exactly as Json::parse reads it but safe from deep nesting (see
+// data/json_document.h): throws Json::parse_error and Json::out_of_range as Json::parse does, or
+// gives a discarded value when allowExceptions is false. Every JSON text from outside goes
+// through it.
+Json parseJson(std::string_view utf8, bool allowExceptions = true);
+
 // Lenient readers for server JSON. A member that is missing and a member holding null are the
 // same thing here: absent, represented by a null pointer.
 

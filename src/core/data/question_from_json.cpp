@@ -98,6 +98,13 @@ QString numberedDedupeKey(TrainingSubject subject, QStringView kind, QStringView
     return key;
 }
 
+QString idOf(const std::optional<QString>& rawId, const QString& scopeId, int number) {
+    if (rawId) {
+        return scopeId + u'_' + *rawId;
+    }
+    return scopeId + QStringLiteral("_n") + QString::number(number);
+}
+
 QString rawObjectToken(const Json& raw) {
     return QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(&raw), 16);
 }
@@ -112,10 +119,7 @@ std::optional<QString> apiQuestionRawId(const Json& raw) {
 }
 
 QString _parseId(const Json& raw, const QString& scopeId, int number) {
-    if (const auto rawId = apiQuestionRawId(raw)) {
-        return scopeId + u'_' + *rawId;
-    }
-    return scopeId + QStringLiteral("_n") + QString::number(number);
+    return idOf(apiQuestionRawId(raw), scopeId, number);
 }
 
 std::optional<QString> _firstNonEmptyString(const Json& raw,
@@ -211,6 +215,12 @@ std::optional<QuestionType> _parseQuestionType(const Json& raw) {
 
 std::optional<Question> _parseOne(const Json& raw, int number, const QString& scopeId,
                                   TrainingSubject subject) {
+    return parseOneWithRawId(raw, apiQuestionRawId(raw), number, scopeId, subject);
+}
+
+std::optional<Question> parseOneWithRawId(const Json& raw, const std::optional<QString>& rawId,
+                                          int number, const QString& scopeId,
+                                          TrainingSubject subject) {
     const auto type = _parseQuestionType(raw);
     if (!type) {
         return std::nullopt;
@@ -235,9 +245,9 @@ std::optional<Question> _parseOne(const Json& raw, int number, const QString& sc
     if (difficulty == nullptr) {
         difficulty = jsonMember(raw, "level");
     }
-    return Question(_parseId(raw, scopeId, number), subject, *type, scopeId, number,
-                    std::move(*stem), std::move(options), std::move(correctOptions),
-                    std::move(explanation), lenientInt(difficulty).value_or(1),
+    return Question(idOf(rawId, scopeId, number), subject, *type, scopeId, number, std::move(*stem),
+                    std::move(options), std::move(correctOptions), std::move(explanation),
+                    lenientInt(difficulty).value_or(1),
                     lenientInt(jsonMember(raw, "personal_attempts")).value_or(0),
                     lenientReal(jsonMember(raw, "personal_correct_rate")).value_or(0),
                     lenientInt(jsonMember(raw, "global_attempts")).value_or(0),
@@ -266,7 +276,12 @@ QList<Question> parseQuestionsFromApiList(const Json& rawList, const QString& sc
 }
 
 QString questionDedupeKey(const Json& raw, TrainingSubject subject) {
-    if (const auto rawId = apiQuestionRawId(raw)) {
+    return questionDedupeKeyWithRawId(raw, apiQuestionRawId(raw), subject);
+}
+
+QString questionDedupeKeyWithRawId(const Json& raw, const std::optional<QString>& rawId,
+                                   TrainingSubject subject) {
+    if (rawId) {
         return numberedDedupeKey(subject, u"|id|", *rawId);
     }
     if (const auto text =

@@ -26,6 +26,14 @@ QList<Question> parseQuestionsFromApiList(const Json& rawList, const QString& sc
 std::optional<Question> _parseOne(const Json& raw, int number, const QString& scopeId,
                                   TrainingSubject subject);
 
+// _parseOne and questionDedupeKey for a raw object whose raw id (apiQuestionRawId of it) has been
+// worked out already: a reload needs it at every step.
+std::optional<Question> parseOneWithRawId(const Json& raw, const std::optional<QString>& rawId,
+                                          int number, const QString& scopeId,
+                                          TrainingSubject subject);
+QString questionDedupeKeyWithRawId(const Json& raw, const std::optional<QString>& rawId,
+                                   TrainingSubject subject);
+
 // The server's own id of the question (`id`, `question_id`, `pk`, the first present, as text;
 // an empty text counts), or nothing.
 std::optional<QString> apiQuestionRawId(const Json& raw);

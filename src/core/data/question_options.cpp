@@ -245,7 +245,29 @@ bool isNonBlankString(const Json* value) {
     if (value == nullptr || !value->is_string()) {
         return false;
     }
-    return !isBlankText(jsonTextForm(*value));
+    // Any ASCII character but white space settles it without decoding the text.
+    for (const char byte : value->get_ref<const std::string&>()) {
+        const auto unit = static_cast<unsigned char>(byte);
+        if (unit >= 0x80) {
+            return !isBlankText(jsonTextForm(*value));
+        }
+        if (!isTextSpace(unit)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text of a JSON string that is not blank, decoded once.
+std::optional<QString> nonBlankStringText(const Json* value) {
+    if (value == nullptr || !value->is_string()) {
+        return std::nullopt;
+    }
+    QString text = jsonTextForm(*value);
+    if (isBlankText(text)) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 QString structuredTextEntry(const Json& entry, qsizetype position) {
@@ -431,7 +453,7 @@ DecodedJsonList _decodeJsonList(const Json* value) {
         return {};
     }
     auto parsed = std::make_shared<Json>(
-        Json::parse(value->get_ref<const std::string&>(), nullptr, /*allow_exceptions=*/false));
+        parseJson(value->get_ref<const std::string&>(), /*allowExceptions=*/false));
     if (!parsed->is_array()) {
         return {};
     }
@@ -521,14 +543,14 @@ QStringList _parseOptions(const Json& raw, QuestionType type) {
     const QString typeText = _questionTypeString(raw);
     const bool judge = lowerTextOf(jsonMember(raw, "options_format")) == u"judgment" ||
                        type == QuestionType::judge || typeText == u"judgment";
-    if (const Json* freeText = jsonMember(raw, "options_text"); isNonBlankString(freeText)) {
+    if (const std::optional<QString> freeText =
+            nonBlankStringText(jsonMember(raw, "options_text"))) {
         const QString judgeText = QStringLiteral("judgment");
-        return formattedItems(
-            _parseOptionsFallback(jsonTextForm(*freeText), judge ? judgeText : typeText), true);
+        return formattedItems(_parseOptionsFallback(*freeText, judge ? judgeText : typeText), true);
     }
     const Json* legacy = firstPresentMember(raw, {"options", "choices"});
-    if (isNonBlankString(legacy)) {
-        return formattedItems(_parseOptionsFallback(jsonTextForm(*legacy), typeText), false);
+    if (const std::optional<QString> legacyText = nonBlankStringText(legacy)) {
+        return formattedItems(_parseOptionsFallback(*legacyText, typeText), false);
     }
     if (legacy != nullptr && legacy->is_array() && !legacy->empty()) {
         return _parseLegacyOptionsList(*legacy);

@@ -1,5 +1,7 @@
 #include "models/practice_records.h"
 
+#include "models/practice_session_text.h"
+
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -58,6 +60,11 @@ void PracticeRecordMap::insert(const QString& questionId, QuestionAnswerRecord r
     }
     _positions.insert(questionId, _entries.size());
     _entries.append({questionId, std::move(record)});
+}
+
+void PracticeRecordMap::reserve(qsizetype count) {
+    _entries.reserve(count);
+    _positions.reserve(count);
 }
 
 namespace {
@@ -296,12 +303,7 @@ std::optional<PracticeSessionData> PracticeSessionData::fromJson(const Json& jso
 }
 
 std::optional<PracticeSessionData> PracticeSessionData::fromJsonText(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (json.is_discarded()) {
-        return std::nullopt;
-    }
-    return fromJson(json);
+    return readPracticeSessionText(text);
 }
 
 } // namespace veyra

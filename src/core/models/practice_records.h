@@ -52,6 +52,8 @@ public:
     std::optional<QuestionAnswerRecord> value(const QString& questionId) const;
     // Replaces the record of `questionId` in its place, or appends it.
     void insert(const QString& questionId, QuestionAnswerRecord record);
+    // Room for `count` records, so that reading a stored session grows nothing.
+    void reserve(qsizetype count);
 
     QList<Entry>::const_iterator begin() const { return _entries.cbegin(); }
     QList<Entry>::const_iterator end() const { return _entries.cend(); }
@@ -90,7 +92,8 @@ struct PracticeSessionData {
     // record with a boolean "isCorrect" and an array of strings "selectedKeys". Absent means
     // missing or null. Members not named here are ignored.
     static std::optional<PracticeSessionData> fromJson(const nlohmann::ordered_json& json);
-    // fromJson over the text, which must be valid JSON.
+    // fromJson over the text, which must be valid JSON; read without building the document
+    // (models/practice_session_text.h).
     static std::optional<PracticeSessionData> fromJsonText(const QString& text);
 
     bool operator==(const PracticeSessionData&) const = default;

@@ -222,6 +222,48 @@ QByteArray snapshotRecord(const PreferenceMap& state) {
     return recordOf(payload);
 }
 
+// The size of `text` in UTF-8 as QString::toUtf8 writes it (a lone surrogate as one byte).
+qsizetype utf8Size(QStringView text) {
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            size += 1;
+        } else if (unit < 0x800) {
+            size += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            size += 4;
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            size += 1;
+        } else {
+            size += 3;
+        }
+    }
+    return size;
+}
+
+// The size of snapshotRecord(state), without writing it: a load only needs the size, and the
+// state may hold megabytes of text.
+qsizetype snapshotRecordSize(const PreferenceMap& state) {
+    qsizetype size = recordHeaderSize;
+    for (const auto& [key, value] : state) {
+        size += 1 + 4 + utf8Size(key);
+        if (const auto* text = std::get_if<QString>(&value)) {
+            size += 4 + utf8Size(*text);
+        } else if (std::holds_alternative<bool>(value)) {
+            size += 1;
+        } else {
+            size += 4;
+            for (const QString& item : std::get<QStringList>(value)) {
+                size += 4 + utf8Size(item);
+            }
+        }
+    }
+    return size;
+}
+
 // Reads what the append functions wrote; every read checks the bounds first.
 class PayloadReader {
 public:
@@ -390,6 +432,10 @@ PreferencesJournal::PreferencesJournal(QString filePath) : _filePath(std::move(f
     }
 }
 
+qsizetype PreferencesJournal::rewrittenFileSize(const PreferenceMap& state) {
+    return magicSize + snapshotRecordSize(state);
+}
+
 PreferenceMap PreferencesJournal::load() {
     _appendFile.close();
     _needsRewrite = true;
@@ -436,7 +482,7 @@ PreferenceMap PreferencesJournal::load() {
         return state;
     }
     _fileSize = bytes.size();
-    _rewrittenSize = magicSize + snapshotRecord(state).size();
+    _rewrittenSize = rewrittenFileSize(state);
     _needsRewrite =
         _fileSize > std::max(minimumRewriteSize, rewriteGrowthFactor * _rewrittenSize) ||
         _recordsSinceRewrite >= maximumRecordsBetweenRewrites;

@@ -44,6 +44,9 @@ public:
     void write(const std::vector<PreferenceChange>& changes, const PreferenceMap& stateBefore,
                const PreferenceMap& stateAfter);
 
+    // The size of the fresh file a rewrite of `state` writes, worked out without writing it.
+    static qsizetype rewrittenFileSize(const PreferenceMap& state);
+
 private:
     void _append(const QByteArray& record);
     void _rewrite(const PreferenceMap& state);

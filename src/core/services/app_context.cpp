@@ -1,5 +1,9 @@
 #include "services/app_context.h"
 
+#include "services/store_in_use_error.h"
+
+#include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -29,6 +33,27 @@ QString userDocumentsFolder() {
 AppContext::AppContext(AppContextOptions options)
     : _options(std::move(options)), _frames(_options.frameMode) {
     QDir().mkpath(_options.dataDir);
+    if (_options.ownStore) {
+        _storeLock = std::make_unique<StoreOwnerLock>(_options.dataDir);
+        switch (_storeLock->tryAcquire()) {
+        case StoreOwnerLock::Status::acquired:
+            // Contexts that live until the process ends are never destroyed; the lock still
+            // goes when the application object does, so a normal end leaves no lock file.
+            if (QCoreApplication* application = QCoreApplication::instance()) {
+                QObject::connect(application, &QObject::destroyed, &_network,
+                                 [lock = _storeLock.get()] { lock->release(); });
+            }
+            break;
+        case StoreOwnerLock::Status::heldElsewhere:
+            throw StoreInUseError(_storeLock->ownerProcessId());
+        case StoreOwnerLock::Status::unavailable:
+            // A folder that takes no lock file takes no journal either: every write of the
+            // store fails and says so, and there is nothing two processes could lose.
+            qWarning().noquote() << "The store's lock file cannot be created:"
+                                 << _storeLock->filePath();
+            break;
+        }
+    }
     _preferences = std::make_unique<PreferencesStore>(
         QDir(_options.dataDir).filePath(QStringLiteral("preferences.journal")));
 }
@@ -68,6 +93,7 @@ AppContextOptions AppContext::defaultOptions() {
     options.dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     options.documentsDir = userDocumentsFolder();
     options.serverBaseUrl = defaultServerBaseUrl();
+    options.ownStore = true;
     return options;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/preferences_store.h"
+#include "platform/store_owner_lock.h"
 #include "utils/frame_scheduler.h"
 
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -30,24 +33,35 @@ struct AppContextOptions {
     QUrl serverBaseUrl;
     TimeLimits limits;
     FrameScheduler::Mode frameMode = FrameScheduler::Mode::Automatic;
+    // Take ownership of the store in dataDir (StoreOwnerLock) before opening it. The default
+    // options set it: the application and the tools on the user's own folders own the user's
+    // store. Contexts over private folders (tests, throw-away tool contexts) leave it off.
+    bool ownStore = false;
+    // Certificate authorities trusted for https in addition to the system's, so that a test can
+    // reach a server whose certificate its own test authority issued. Certificates are checked
+    // as always; the product leaves this empty.
+    QList<QSslCertificate> extraCaCertificates;
 };
 
 // Owns the process-wide services and what they depend on. Production code runs on the default
 // context; each test builds its own over temporary folders and makes it current.
 class AppContext {
 public:
+    // With options.ownStore, throws StoreInUseError (services/store_in_use_error.h) when another
+    // live process owns the store; nothing of the store has been read or written then.
     explicit AppContext(AppContextOptions options);
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
-    // The current context: the one made current last, else the default one built on first use.
+    // The current context: the one made current last, else the default one built on first use
+    // (which throws StoreInUseError while another process owns the user's store).
     static AppContext& current();
     // Makes `context` current (nullptr returns to the default context).
     static void setCurrent(AppContext* context);
 
     // The user's application data and documents folders, and the server address: the build-time
-    // default unless VEYRA_SERVER_URL is set.
+    // default unless VEYRA_SERVER_URL is set; the store is owned.
     static AppContextOptions defaultOptions();
     static QUrl defaultServerBaseUrl();
 
@@ -56,6 +70,8 @@ public:
     QUrl serverBaseUrl() const { return _options.serverBaseUrl; }
     QString documentsDir() const { return _options.documentsDir; }
     QString dataDir() const { return _options.dataDir; }
+    // True while this context holds the store's owner lock.
+    bool ownsStore() const { return _storeLock && _storeLock->isAcquired(); }
 
     PreferencesStore& preferences() { return *_preferences; }
     FrameScheduler& frames() { return _frames; }
@@ -78,6 +94,8 @@ private:
     AppContextOptions _options;
     FrameScheduler _frames;
     QNetworkAccessManager _network;
+    // Released only after the store is closed.
+    std::unique_ptr<StoreOwnerLock> _storeLock;
     std::unique_ptr<PreferencesStore> _preferences;
     // Destroyed in reverse order of creation.
     std::vector<std::unique_ptr<QObject>> _services;

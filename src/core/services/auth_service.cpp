@@ -30,7 +30,7 @@ const QString loginResetDoneKey = QStringLiteral("windows_login_reset_v11_done")
 
 // The saved catalog response, when it is well-formed JSON holding an object.
 std::optional<Json> parseSavedCatalog(const QString& text) {
-    Json parsed = Json::parse(text.toStdString(), nullptr, false);
+    Json parsed = parseJson(text.toStdString(), /*allowExceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_object()) {
         return std::nullopt;
     }
@@ -114,7 +114,9 @@ QCoro::Task<> AuthService::_authenticate(QString account, QString password,
     preferences.setProtectedString(loginFormPasswordKey, password);
     preferences.setString(authUsernameKey, account);
     preferences.setProtectedString(authPasswordKey, password);
-    preferences.setString(authCatalogJsonKey, jsonStringToQString(response.dump()));
+    // The text form is dump()'s compact text, written without following the nesting on the
+    // stack: the response is the server's, nested as deep as it likes.
+    preferences.setString(authCatalogJsonKey, jsonTextForm(response));
 
     _username = account;
     _isLoggedIn = true;

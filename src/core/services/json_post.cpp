@@ -4,6 +4,7 @@
 #include "services/one_shot_upload_device.h"
 
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
@@ -18,8 +19,16 @@ struct DeleteLater {
 };
 using ReplyPointer = std::unique_ptr<QNetworkReply, DeleteLater>;
 
-QNetworkRequest jsonPostRequest(const QUrl& url, qsizetype bodySize) {
+QNetworkRequest jsonPostRequest(const QUrl& url, qsizetype bodySize,
+                                const QList<QSslCertificate>& extraCaCertificates) {
     QNetworkRequest request(url);
+    if (!extraCaCertificates.isEmpty()) {
+        // Adding authorities switches off loading the system's on demand, so they are named
+        // too. Nothing else of the checks changes.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
+        request.setSslConfiguration(tls);
+    }
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/json; charset=utf-8"));
     // A known length lets Qt stream the body from the one-shot device without buffering (and
@@ -71,8 +80,12 @@ JsonPostResult decodeJsonObjectBody(const QByteArray& body) {
     try {
         // nlohmann validates UTF-8 inside strings, and any other non-ASCII byte is a syntax
         // error, so this is the strict decoding as well as the parse.
-        result.object = Json::parse(body.cbegin(), body.cend());
+        result.object = parseJson(std::string_view(body.constData(), body.size()));
     } catch (const Json::parse_error& error) {
+        result.failure = RequestFailure{Kind::format, QString::fromUtf8(error.what())};
+        return result;
+    } catch (const Json::out_of_range& error) {
+        // A number beyond what a double holds: well-formed, but no answer the client can read.
         result.failure = RequestFailure{Kind::format, QString::fromUtf8(error.what())};
         return result;
     }
@@ -135,7 +148,8 @@ QCoro::Task<JsonPostResult> postJsonObject(QString endpointPath, QByteArray body
                                            std::chrono::milliseconds deadline) {
     AppContext& context = AppContext::current();
     const QNetworkRequest request =
-        jsonPostRequest(endpointUrl(context.serverBaseUrl(), endpointPath), body.size());
+        jsonPostRequest(endpointUrl(context.serverBaseUrl(), endpointPath), body.size(),
+                        context.options().extraCaCertificates);
     auto* upload = new OneShotUploadDevice(std::move(body));
     ReplyPointer reply(context.network().post(request, upload));
     upload->setParent(reply.get());

@@ -35,13 +35,10 @@ QString PracticeProgressService::_sessionKey(PracticeMode mode, TrainingSubject 
 
 void PracticeProgressService::init() {
     const PreferencesStore& store = _store();
-    _wrongIds.clear();
-    for (const QString& id : store.getStringList(wrongIdsKey).value_or(QStringList())) {
-        // The stored list is a set; a repeated id (only from outside edits) is kept once.
-        if (!_wrongIds.contains(id)) {
-            _wrongIds.append(id);
-        }
-    }
+    _wrongIds = store.getStringList(wrongIdsKey).value_or(QStringList());
+    // The stored list is a set; a repeated id (only from outside edits) is kept once, at its
+    // first place.
+    _wrongIds.removeDuplicates();
     if (const auto subjectName = store.getString(trainingSubjectKey)) {
         _trainingSubject = trainingSubjectFromName(*subjectName).value_or(TrainingSubject::legal);
     }

@@ -17,39 +17,191 @@ bool isObjectIdentityKey(const QString& key, TrainingSubject subject) {
            QStringView(key).mid(name.size()).startsWith(u"|obj|");
 }
 
-// Sorts `element` into `partition` unless it is no object or its raw id was seen in this scope.
-void addItem(PartitionedScopeQuestions& partition, QSet<QString>& seenRawIds, const Json* element,
-             TrainingSubject subject) {
-    if (!element->is_object()) {
+// Appends the questions whose parsed-level key is not in `seen`, and records their keys.
+void appendUnseen(QList<Question>& kept, const QList<Question>& questions, QSet<QString>& seen) {
+    for (const Question& question : questions) {
+        QString key = questionDedupeKeyFromQuestion(question);
+        if (seen.contains(key)) {
+            continue;
+        }
+        seen.insert(std::move(key));
+        kept.append(question);
+    }
+}
+
+// The steps of a scope over raw questions with their facts; the functions over plain lists
+// below run these same steps.
+
+struct ScopeFacts {
+    RawQuestionFactsList professional;
+    RawQuestionFactsList legal;
+    RawQuestionFactsList generic;
+};
+
+struct PartitionedFacts {
+    RawQuestionFactsList professional;
+    RawQuestionFactsList legal;
+};
+
+void mergeFacts(RawQuestionFactsList& accumulated, const Json* incoming,
+                QSet<QString>& seenRawIds) {
+    if (incoming == nullptr) {
         return;
     }
-    if (const std::optional<QString> rawId = apiQuestionRawId(*element)) {
+    for (const Json& element : *incoming) {
+        if (!element.is_object()) {
+            continue;
+        }
+        RawQuestionFacts facts(&element);
+        if (const std::optional<QString>& rawId = facts.rawId()) {
+            if (seenRawIds.contains(*rawId)) {
+                continue;
+            }
+            seenRawIds.insert(*rawId);
+        }
+        accumulated.push_back(std::move(facts));
+    }
+}
+
+ScopeFacts extractFacts(const Json& response) {
+    ScopeFacts lists;
+    QSet<QString> professionalSeen;
+    QSet<QString> legalSeen;
+    QSet<QString> genericSeen;
+    for (const Json* payload : _responsePayloadMaps(response)) {
+        mergeFacts(lists.professional,
+                   _readList(*payload, {"professional_questions", "professionalQuestions"}),
+                   professionalSeen);
+        mergeFacts(lists.legal,
+                   _readList(*payload, {"legal_knowledge_questions", "legalKnowledgeQuestions",
+                                        "legal_questions", "legalKnowledgeQuestion"}),
+                   legalSeen);
+        mergeFacts(lists.generic, _readList(*payload, {"questions", "question_list", "items"}),
+                   genericSeen);
+    }
+    return lists;
+}
+
+// Sorts `facts` into `partition` unless it is no object or its raw id was seen in this scope.
+void addItem(PartitionedFacts& partition, QSet<QString>& seenRawIds, RawQuestionFacts facts,
+             TrainingSubject subject) {
+    if (!facts.object().is_object()) {
+        return;
+    }
+    if (const std::optional<QString>& rawId = facts.rawId()) {
         if (seenRawIds.contains(*rawId)) {
             return;
         }
         seenRawIds.insert(*rawId);
     }
     (subject == TrainingSubject::legal ? partition.legal : partition.professional)
-        .push_back(element);
+        .push_back(std::move(facts));
 }
 
-// Appends the questions whose parsed-level key is not in `seen`, and records their keys.
-void appendUnseen(QList<Question>& kept, const QList<Question>& questions, QSet<QString>& seen) {
-    for (const Question& question : questions) {
-        const QString key = questionDedupeKeyFromQuestion(question);
-        if (seen.contains(key)) {
+PartitionedFacts partitionFacts(ScopeFacts lists) {
+    PartitionedFacts partition;
+    QSet<QString> seenRawIds;
+    const bool onlyGeneric = lists.legal.empty() && lists.professional.empty();
+    for (RawQuestionFacts& facts : lists.legal) {
+        addItem(partition, seenRawIds, std::move(facts), TrainingSubject::legal);
+    }
+    for (RawQuestionFacts& facts : lists.professional) {
+        const TrainingSubject subject = facts.subjectOr(TrainingSubject::professional);
+        addItem(partition, seenRawIds, std::move(facts), subject);
+    }
+    if (onlyGeneric) {
+        for (RawQuestionFacts& facts : lists.generic) {
+            const TrainingSubject subject = facts.subjectOr(TrainingSubject::professional);
+            addItem(partition, seenRawIds, std::move(facts), subject);
+        }
+    }
+    return partition;
+}
+
+// Keeps the objects whose raw-level key is new to `keys` and records their keys.
+template <class Key, class MakeKey, class IsIdentity>
+RawQuestionFactsList filterFacts(RawQuestionFactsList list, TrainingSubject defaultSubject,
+                                 QSet<Key>& keys, MakeKey makeKey, IsIdentity isIdentity) {
+    RawQuestionFactsList kept;
+    kept.reserve(list.size());
+    for (RawQuestionFacts& facts : list) {
+        if (!facts.object().is_object()) {
             continue;
         }
-        seen.insert(key);
-        kept.append(question);
+        const TrainingSubject subject = facts.subjectOr(defaultSubject);
+        Key key = makeKey(facts, subject);
+        if (isIdentity(key, subject)) {
+            kept.push_back(std::move(facts));
+            continue;
+        }
+        if (keys.contains(key)) {
+            continue;
+        }
+        keys.insert(std::move(key));
+        kept.push_back(std::move(facts));
     }
+    return kept;
 }
 
-TrainingSubject ownSubjectOr(const Json& element, TrainingSubject fallback) {
-    return inferQuestionSubject(element).value_or(fallback);
+RawQuestionFactsList filterFacts(RawQuestionFactsList list, TrainingSubject defaultSubject,
+                                 QSet<QString>& keys) {
+    return filterFacts(
+        std::move(list), defaultSubject, keys,
+        [](const RawQuestionFacts& facts, TrainingSubject subject) {
+            return questionDedupeKeyWithRawId(facts.object(), facts.rawId(), subject);
+        },
+        isObjectIdentityKey);
+}
+
+QList<Question> parseFacts(const RawQuestionFactsList& list, const QString& scopeId,
+                           int startNumber, TrainingSubject defaultSubject) {
+    QList<Question> parsed;
+    parsed.reserve(static_cast<qsizetype>(list.size()));
+    int number = startNumber;
+    for (const RawQuestionFacts& facts : list) {
+        if (!facts.object().is_object()) {
+            continue;
+        }
+        std::optional<Question> question = parseOneWithRawId(
+            facts.object(), facts.rawId(), number, scopeId, facts.subjectOr(defaultSubject));
+        if (question) {
+            parsed.append(std::move(*question));
+            ++number;
+        }
+    }
+    return parsed;
+}
+
+RawQuestionFactsList factsOf(const RawQuestionList& list) {
+    RawQuestionFactsList facts;
+    facts.reserve(list.size());
+    for (const Json* element : list) {
+        facts.emplace_back(element);
+    }
+    return facts;
+}
+
+RawQuestionList objectsOf(const RawQuestionFactsList& facts) {
+    RawQuestionList list;
+    list.reserve(facts.size());
+    for (const RawQuestionFacts& item : facts) {
+        list.push_back(&item.object());
+    }
+    return list;
 }
 
 } // namespace
+
+RawQuestionFacts::RawQuestionFacts(const Json* element)
+    : _object(element), _rawId(element->is_object() ? apiQuestionRawId(*element) : std::nullopt) {}
+
+TrainingSubject RawQuestionFacts::subjectOr(TrainingSubject fallback) const {
+    if (!_ownSubjectKnown) {
+        _ownSubject = inferQuestionSubject(*_object);
+        _ownSubjectKnown = true;
+    }
+    return _ownSubject.value_or(fallback);
+}
 
 std::vector<const Json*> _responsePayloadMaps(const Json& response) {
     std::vector<const Json*> payloads{&response};
@@ -72,104 +224,32 @@ const Json* _readList(const Json& payload, std::initializer_list<std::string_vie
 
 void _mergeListsDedup(RawQuestionList& accumulated, const Json* incoming,
                       QSet<QString>& seenRawIds) {
-    if (incoming == nullptr) {
-        return;
-    }
-    for (const Json& element : *incoming) {
-        if (!element.is_object()) {
-            continue;
-        }
-        if (const std::optional<QString> rawId = apiQuestionRawId(element)) {
-            if (seenRawIds.contains(*rawId)) {
-                continue;
-            }
-            seenRawIds.insert(*rawId);
-        }
-        accumulated.push_back(&element);
+    RawQuestionFactsList merged;
+    mergeFacts(merged, incoming, seenRawIds);
+    for (const RawQuestionFacts& facts : merged) {
+        accumulated.push_back(&facts.object());
     }
 }
 
 ScopeQuestionLists _extractQuestionsFromScopeResponse(const Json& response) {
-    ScopeQuestionLists lists;
-    QSet<QString> professionalSeen;
-    QSet<QString> legalSeen;
-    QSet<QString> genericSeen;
-    for (const Json* payload : _responsePayloadMaps(response)) {
-        _mergeListsDedup(lists.professional,
-                         _readList(*payload, {"professional_questions", "professionalQuestions"}),
-                         professionalSeen);
-        _mergeListsDedup(
-            lists.legal,
-            _readList(*payload, {"legal_knowledge_questions", "legalKnowledgeQuestions",
-                                 "legal_questions", "legalKnowledgeQuestion"}),
-            legalSeen);
-        _mergeListsDedup(lists.generic,
-                         _readList(*payload, {"questions", "question_list", "items"}), genericSeen);
-    }
-    return lists;
+    const ScopeFacts facts = extractFacts(response);
+    return {objectsOf(facts.professional), objectsOf(facts.legal), objectsOf(facts.generic)};
 }
 
 PartitionedScopeQuestions _partitionQuestionsBySubject(const ScopeQuestionLists& lists) {
-    PartitionedScopeQuestions partition;
-    QSet<QString> seenRawIds;
-    for (const Json* element : lists.legal) {
-        addItem(partition, seenRawIds, element, TrainingSubject::legal);
-    }
-    for (const Json* element : lists.professional) {
-        addItem(partition, seenRawIds, element,
-                element->is_object() ? ownSubjectOr(*element, TrainingSubject::professional)
-                                     : TrainingSubject::professional);
-    }
-    if (lists.legal.empty() && lists.professional.empty()) {
-        for (const Json* element : lists.generic) {
-            addItem(partition, seenRawIds, element,
-                    element->is_object() ? ownSubjectOr(*element, TrainingSubject::professional)
-                                         : TrainingSubject::professional);
-        }
-    }
-    return partition;
+    const PartitionedFacts partition =
+        partitionFacts({factsOf(lists.professional), factsOf(lists.legal), factsOf(lists.generic)});
+    return {objectsOf(partition.professional), objectsOf(partition.legal)};
 }
 
 RawQuestionList _filterRawGlobally(const RawQuestionList& list, TrainingSubject defaultSubject,
                                    QSet<QString>& keys) {
-    RawQuestionList kept;
-    kept.reserve(list.size());
-    for (const Json* element : list) {
-        if (!element->is_object()) {
-            continue;
-        }
-        const TrainingSubject subject = ownSubjectOr(*element, defaultSubject);
-        const QString key = questionDedupeKey(*element, subject);
-        if (isObjectIdentityKey(key, subject)) {
-            kept.push_back(element);
-            continue;
-        }
-        if (keys.contains(key)) {
-            continue;
-        }
-        keys.insert(key);
-        kept.push_back(element);
-    }
-    return kept;
+    return objectsOf(filterFacts(factsOf(list), defaultSubject, keys));
 }
 
 QList<Question> _parseRawQuestions(const RawQuestionList& list, const QString& scopeId,
                                    int startNumber, TrainingSubject defaultSubject) {
-    QList<Question> parsed;
-    parsed.reserve(static_cast<qsizetype>(list.size()));
-    int number = startNumber;
-    for (const Json* element : list) {
-        if (!element->is_object()) {
-            continue;
-        }
-        std::optional<Question> question =
-            _parseOne(*element, number, scopeId, ownSubjectOr(*element, defaultSubject));
-        if (question) {
-            parsed.append(std::move(*question));
-            ++number;
-        }
-    }
-    return parsed;
+    return parseFacts(factsOf(list), scopeId, startNumber, defaultSubject);
 }
 
 QList<Question> _dedupeParsedQuestions(const QList<Question>& questions) {
@@ -230,24 +310,23 @@ void QuestionBankReload::addScopeResponse(const QString& scopeId, const QString&
 }
 
 FilteredScopeQuestions QuestionBankReload::filterScopeResponse(const Json& response) {
-    const PartitionedScopeQuestions partition =
-        _partitionQuestionsBySubject(_extractQuestionsFromScopeResponse(response));
+    PartitionedFacts partition = partitionFacts(extractFacts(response));
     FilteredScopeQuestions filtered;
     filtered.rawCount =
         static_cast<qsizetype>(partition.professional.size() + partition.legal.size());
     filtered.professional =
-        _filterRawGlobally(partition.professional, TrainingSubject::professional, _keys);
-    filtered.legal = _filterRawGlobally(partition.legal, TrainingSubject::legal, _keys);
+        filterFacts(std::move(partition.professional), TrainingSubject::professional, _keys);
+    filtered.legal = filterFacts(std::move(partition.legal), TrainingSubject::legal, _keys);
     return filtered;
 }
 
 void QuestionBankReload::addFilteredScope(const QString& scopeId, const QString& title,
                                           const FilteredScopeQuestions& filtered) {
-    const QList<Question> parsedProfessional = _parseRawQuestions(
-        filtered.professional, scopeId, _nextNumber, TrainingSubject::professional);
+    const QList<Question> parsedProfessional =
+        parseFacts(filtered.professional, scopeId, _nextNumber, TrainingSubject::professional);
     _nextNumber += static_cast<int>(parsedProfessional.size());
     const QList<Question> parsedLegal =
-        _parseRawQuestions(filtered.legal, scopeId, _nextNumber, TrainingSubject::legal);
+        parseFacts(filtered.legal, scopeId, _nextNumber, TrainingSubject::legal);
     _nextNumber += static_cast<int>(parsedLegal.size());
     // Keeping the first of each parsed-level key scope by scope gives what one pass over the
     // whole bank at the end would, and leaves less to do after the last response.

@@ -74,11 +74,31 @@ struct QuestionBankReloadResult {
     std::optional<QString> loadMessage;
 };
 
+// A raw question object with what the reload works out about it once, at the first step that
+// needs it, instead of at every step: its raw id, and the subject it names itself.
+class RawQuestionFacts {
+public:
+    explicit RawQuestionFacts(const Json* element);
+
+    const Json& object() const { return *_object; }
+    const std::optional<QString>& rawId() const { return _rawId; }
+    // The subject the object names, else `fallback`.
+    TrainingSubject subjectOr(TrainingSubject fallback) const;
+
+private:
+    const Json* _object;
+    std::optional<QString> _rawId;
+    // Worked out on first use.
+    mutable std::optional<TrainingSubject> _ownSubject;
+    mutable bool _ownSubjectKnown = false;
+};
+using RawQuestionFactsList = std::vector<RawQuestionFacts>;
+
 // One scope's sorted raw questions that no earlier scope of the reload delivered, with their
 // number before filtering.
 struct FilteredScopeQuestions {
-    RawQuestionList professional;
-    RawQuestionList legal;
+    RawQuestionFactsList professional;
+    RawQuestionFactsList legal;
     qsizetype rawCount = 0;
 };
 

@@ -99,15 +99,19 @@ QStringList idsOfList(const QString& list) {
     return ids;
 }
 
-std::optional<QString> readUtf8File(const QString& path) {
+std::optional<QByteArray> readFile(const QString& path) {
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return std::nullopt;
     }
+    return bytes;
+}
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
     // Stateless, so that a sequence cut off at the end counts as invalid too.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -132,20 +136,31 @@ std::optional<UserExamScopeRecord> parseRecord(const QString& text, const QStrin
     return UserExamScopeRecord{true, std::move(ids)};
 }
 
-QByteArray fileContent(QStringList ids, const QString& name) {
+} // namespace
+
+QByteArray UserExamScopeStorage::fileContent(const QStringList& scopeIds, const QString& userName,
+                                             std::chrono::system_clock::time_point moment) {
+    QStringList ids = scopeIds;
     ids.removeDuplicates();
     // Plain code-unit order, so "10" sorts before "9".
     std::sort(ids.begin(), ids.end());
-    const QString text =
-        QStringLiteral("; VeyraAPP 用户考试范围\n") + u'[' + sectionName + QStringLiteral("]\n") +
-        QStringLiteral("username=") + name + u'\n' + QStringLiteral("configured=") +
-        (ids.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")) + u'\n' +
-        QStringLiteral("scope_ids=") + ids.join(u',') + u'\n' + QStringLiteral("updated_at=") +
-        UserExamScopeStorage::updatedAtText(std::chrono::system_clock::now()) + u'\n';
+    const QString text = QStringLiteral("; VeyraAPP 用户考试范围\n") + u'[' + sectionName +
+                         QStringLiteral("]\n") + QStringLiteral("username=") + userName + u'\n' +
+                         QStringLiteral("configured=") +
+                         (ids.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")) +
+                         u'\n' + QStringLiteral("scope_ids=") + ids.join(u',') + u'\n' +
+                         QStringLiteral("updated_at=") + updatedAtText(moment) + u'\n';
     return text.toUtf8();
 }
 
-} // namespace
+std::optional<UserExamScopeRecord> UserExamScopeStorage::readRecord(const QByteArray& fileBytes,
+                                                                    const QString& userName) {
+    const std::optional<QString> text = decodeUtf8(fileBytes);
+    if (!text) {
+        return std::nullopt;
+    }
+    return parseRecord(*text, trimmedText(userName));
+}
 
 QString UserExamScopeStorage::_iniFile(const QString& userName) {
     const QString name = sanitizedFileName(trimmedText(userName));
@@ -170,11 +185,11 @@ std::optional<UserExamScopeRecord> UserExamScopeStorage::load(const QString& use
     }
     // A missing, foreign or unreadable file only means there is no stored selection.
     try {
-        const std::optional<QString> text = readUtf8File(_iniFile(name));
-        if (!text) {
+        const std::optional<QByteArray> bytes = readFile(_iniFile(name));
+        if (!bytes) {
             return std::nullopt;
         }
-        return parseRecord(*text, name);
+        return readRecord(*bytes, name);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -186,7 +201,7 @@ void UserExamScopeStorage::save(const QStringList& scopeIds, const QString& user
         return;
     }
     const QString path = _iniFile(name);
-    const QByteArray content = fileContent(scopeIds, name);
+    const QByteArray content = fileContent(scopeIds, name, std::chrono::system_clock::now());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw writeError(QStringLiteral("无法写入文件"), path, file.errorString());

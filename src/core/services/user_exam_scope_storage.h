@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -35,6 +36,14 @@ public:
     // The `updated_at` form of a moment in local time: 2025-03-07T14:05:09.123456, the last
     // three digits (microseconds) left out when they are zero.
     static QString updatedAtText(std::chrono::system_clock::time_point moment);
+
+    // The two halves of the file format, apart from the file itself: the record that a file's
+    // bytes hold for the user (load's reading, every failure giving nothing), and the bytes save
+    // writes (the name as given, the ids sorted and without repeats).
+    static std::optional<UserExamScopeRecord> readRecord(const QByteArray& fileBytes,
+                                                         const QString& userName);
+    static QByteArray fileContent(const QStringList& scopeIds, const QString& userName,
+                                  std::chrono::system_clock::time_point moment);
 };
 
 } // namespace veyra

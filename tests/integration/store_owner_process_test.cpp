@@ -1,0 +1,178 @@
+#include "platform/store_owner_lock.h"
+#include "support/stand_in_server.h"
+#include "support/tool_process.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace veyra {
+namespace {
+
+// Every file below a folder with its bytes, to tell whether anybody touched the store.
+QMap<QString, QByteArray> folderContent(const QString& folder) {
+    QMap<QString, QByteArray> content;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        content.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    }
+    return content;
+}
+
+// veyra_inspect and a second program (VEYRA_TEST_STORE_HOLDER_BINARY, which opens the store as
+// the application does) as two processes of one user, sharing that user's folders.
+class StoreOwnerProcessTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { _server = StandInServer::start(); }
+    static void TearDownTestSuite() { _server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(_server);
+        ASSERT_TRUE(_home.isValid());
+        _environment = QProcessEnvironment::systemEnvironment();
+        _environment.insert(QStringLiteral("HOME"), _home.path());
+        _environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                            _home.filePath(QStringLiteral("data")));
+        _environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                            _home.filePath(QStringLiteral("config")));
+        _environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                            _home.filePath(QStringLiteral("cache")));
+        _environment.remove(QStringLiteral("XDG_DATA_DIRS"));
+        _environment.remove(QStringLiteral("VEYRA_SERVER_URL"));
+    }
+
+    void TearDown() override {
+        for (const auto& holder : _holders) {
+            holder->kill();
+            holder->waitForFinished();
+        }
+    }
+
+    QString dataFolder() const { return _home.filePath(QStringLiteral("data/Veyra")); }
+    QString lockFile() const { return QDir(dataFolder()).filePath(StoreOwnerLock::fileName()); }
+
+    test::InspectRun inspect(const QStringList& command, const QByteArray& input = {}) {
+        QStringList arguments = command;
+        arguments.insert(1, QStringLiteral("--server"));
+        arguments.insert(2, _server->baseUrl().toString());
+        return test::runInspect(arguments, input, _environment);
+    }
+
+    // Starts the holder and waits until it owns the store or has ended.
+    QProcess& startHolder() {
+        auto& holder = *_holders.emplace_back(std::make_unique<QProcess>());
+        holder.setProcessEnvironment(_environment);
+        holder.start(QStringLiteral(VEYRA_TEST_STORE_HOLDER_BINARY), {});
+        EXPECT_TRUE(holder.waitForStarted());
+        while (!holder.canReadLine() && holder.state() == QProcess::Running) {
+            holder.waitForReadyRead(10000);
+        }
+        return holder;
+    }
+
+    static QString ownerLine(QProcess& holder) {
+        return QString::fromUtf8(holder.readLine()).trimmed();
+    }
+
+    void loginOnce() {
+        const test::InspectRun login =
+            inspect({QStringLiteral("login"), QStringLiteral("--account"), QStringLiteral("demo")},
+                    "veyra2026\n");
+        ASSERT_EQ(login.exitCode, 0) << login.err.toStdString();
+    }
+
+    static inline std::unique_ptr<StandInServer> _server;
+    QTemporaryDir _home;
+    QProcessEnvironment _environment;
+    std::vector<std::unique_ptr<QProcess>> _holders;
+};
+
+TEST_F(StoreOwnerProcessTest, SessionCommandsLeaveTheStoreOfARunningOwnerAlone) {
+    loginOnce();
+    ASSERT_EQ(
+        inspect({QStringLiteral("scopes"), QStringLiteral("--set"), QStringLiteral("16")}).exitCode,
+        0);
+    ASSERT_FALSE(QFileInfo::exists(lockFile())) << "a normal end leaves no lock behind";
+
+    QProcess& holder = startHolder();
+    const QString owner = ownerLine(holder);
+    ASSERT_TRUE(owner.startsWith(QStringLiteral("owner "))) << owner.toStdString();
+    const QString ownerPid = owner.mid(6);
+    const QMap<QString, QByteArray> before = folderContent(_home.path());
+    const int catalogRequests = _server->requestCount(QStringLiteral("catalog"));
+    const int byScopeRequests = _server->requestCount(QStringLiteral("by_scope"));
+
+    const std::vector<std::pair<QStringList, QByteArray>> commands{
+        {{QStringLiteral("login"), QStringLiteral("--account"), QStringLiteral("demo")},
+         "veyra2026\n"},
+        {{QStringLiteral("status")}, {}},
+        {{QStringLiteral("scopes"), QStringLiteral("--set"), QStringLiteral("16,21")}, {}},
+        {{QStringLiteral("logout")}, {}},
+        {{QStringLiteral("bank")}, {}},
+    };
+    for (const auto& [command, input] : commands) {
+        SCOPED_TRACE(command.front().toStdString());
+        const test::InspectRun run = inspect(command, input);
+        EXPECT_EQ(run.exitCode, 1);
+        const QString err = QString::fromUtf8(run.err);
+        EXPECT_EQ(err,
+                  QStringLiteral("veyra_inspect %1: Veyra 已在运行（进程 %2），本用户的数据正由"
+                                 "它使用。请先退出 Veyra 再运行此命令。\n")
+                      .arg(command.front(), ownerPid));
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_EQ(folderContent(_home.path()), before) << "nothing of the store was written";
+    EXPECT_EQ(_server->requestCount(QStringLiteral("catalog")), catalogRequests);
+    EXPECT_EQ(_server->requestCount(QStringLiteral("by_scope")), byScopeRequests);
+
+    // A second owner of the same kind is turned away just the same.
+    QProcess& second = startHolder();
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .startsWith(QStringLiteral("Veyra 已在运行（进程 ") + ownerPid));
+
+    // Once the owner has ended normally, the commands run again.
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(lockFile()));
+    const test::InspectRun status = inspect({QStringLiteral("status")});
+    EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
+    EXPECT_TRUE(status.out.endsWith("selection: 16\n")) << status.out.toStdString();
+}
+
+TEST_F(StoreOwnerProcessTest, ALockLeftByAKilledOwnerIsRecovered) {
+    loginOnce();
+    QProcess& holder = startHolder();
+    ASSERT_TRUE(ownerLine(holder).startsWith(QStringLiteral("owner ")));
+    holder.kill(); // SIGKILL: no chance to remove the lock
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(lockFile())) << "the killed owner's lock file stays behind";
+
+    const test::InspectRun status = inspect({QStringLiteral("status")});
+    EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
+    EXPECT_TRUE(status.out.startsWith("status: logged in\n")) << status.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(lockFile()));
+
+    // And the next owner after that one, killed again, is replaced by a new owner too.
+    QProcess& next = startHolder();
+    ASSERT_TRUE(ownerLine(next).startsWith(QStringLiteral("owner ")));
+    next.kill();
+    ASSERT_TRUE(next.waitForFinished(30000));
+    QProcess& third = startHolder();
+    EXPECT_TRUE(ownerLine(third).startsWith(QStringLiteral("owner ")));
+}
+
+} // namespace
+} // namespace veyra
