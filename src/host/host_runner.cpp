@@ -1,14 +1,21 @@
 #include "host_runner.h"
 
 #include "host_window.h"
+#include "platform/running_instance.h"
 #include "services/app_context.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <cstdio>
 #include <exception>
 #include <memory>
+
+#ifdef Q_OS_WIN
+#include "host/win/foreground.h"
+#endif
 
 namespace veyra {
 
@@ -39,6 +46,17 @@ int runHost(QApplication& application, const std::function<QWidget*()>& buildCon
         return 1;
     }
     window->centreOnPrimaryScreen();
+    std::unique_ptr<RunningInstanceListener> listener;
+    if (AppContext::current().ownsStore()) {
+        listener = std::make_unique<RunningInstanceListener>(
+            AppContext::current().dataDir(), [shown = QPointer<HostWindow>(window.get())] {
+                if (HostWindow* target = shown.data()) {
+                    target->bringForward();
+                }
+                std::fprintf(stderr, "veyra_app: a later start brought the window forward\n");
+                std::fflush(stderr);
+            });
+    }
     AppContext::current().frames().addPostFrameCallback(
         [shown = QPointer<HostWindow>(window.get())] {
             if (shown) {
@@ -47,6 +65,21 @@ int runHost(QApplication& application, const std::function<QWidget*()>& buildCon
         });
     const int code = application.exec();
     return code;
+}
+
+int handOverToRunningInstance() {
+#ifdef Q_OS_WIN
+    win::allowAnyProcessToComeForward();
+#endif
+    askRunningInstanceToComeForward(AppContext::defaultOptions().dataDir);
+    const QString message = QStringLiteral("Veyra 已在运行，请使用已打开的窗口。");
+    std::fprintf(stderr, "veyra_app: %s\n", message.toUtf8().constData());
+    std::fflush(stderr);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Veyra"), message, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("alreadyRunningMessage"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+    return 0;
 }
 
 } // namespace veyra

@@ -12,4 +12,9 @@ namespace veyra {
 // window has been closed, 1 when it cannot be created.
 int runHost(QApplication& application, const std::function<QWidget*()>& buildContent);
 
+// For a start while another process of the same user owns the store: asks that process to
+// bring its window forward, tells the user, and returns the exit code (0) once the user has
+// read the message. Nothing of the store is read or written.
+int handOverToRunningInstance();
+
 } // namespace veyra

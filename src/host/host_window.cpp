@@ -65,6 +65,17 @@ void HostWindow::centreOnPrimaryScreen() {
 #endif
 }
 
+void HostWindow::bringForward() {
+    if (!isVisible()) {
+        return;
+    }
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+}
+
 void HostWindow::showReady() {
     showNormal();
     setWindowTitle(pinnedTitle());

@@ -25,6 +25,9 @@ public:
     void centreOnPrimaryScreen();
     // Shows the window in its normal state, with its title and icons set again.
     void showReady();
+    // Restores and activates the window when a later start of the application asks for it. A
+    // window not shown yet is left alone: it shows itself after its first frame.
+    void bringForward();
 
 protected:
     void changeEvent(QEvent* event) override;

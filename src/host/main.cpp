@@ -1,5 +1,7 @@
 #include "host_runner.h"
 #include "mock_exam_app.h"
+#include "services/app_context.h"
+#include "services/store_in_use_error.h"
 
 #include <QApplication>
 #include <string>
@@ -17,6 +19,12 @@ namespace {
 int runApplication(int argc, char** argv) {
     QApplication application(argc, argv);
     veyra::MockExamApp::prepare(application);
+    try {
+        // Taking the store first: a second start must not touch it.
+        veyra::AppContext::current();
+    } catch (const veyra::StoreInUseError&) {
+        return veyra::handOverToRunningInstance();
+    }
     return veyra::runHost(application, [] { return new veyra::MockExamApp; });
 }
 

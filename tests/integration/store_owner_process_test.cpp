@@ -1,7 +1,9 @@
+#include "platform/running_instance.h"
 #include "platform/store_owner_lock.h"
 #include "support/stand_in_server.h"
 #include "support/tool_process.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 namespace veyra {
 namespace {
@@ -90,6 +93,55 @@ protected:
                     "veyra2026\n");
         ASSERT_EQ(login.exitCode, 0) << login.err.toStdString();
     }
+
+    // veyra_app on the same folders, offscreen, pointed at the stand-in server; its standard
+    // output and error together.
+    QProcess& startApp() {
+        auto& app = *_holders.emplace_back(std::make_unique<QProcess>());
+        QProcessEnvironment environment = _environment;
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("VEYRA_SERVER_URL"), _server->baseUrl().toString());
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(VEYRA_APP_BINARY), {});
+        EXPECT_TRUE(app.waitForStarted());
+        return app;
+    }
+
+    // Waits until an application owns the store and answers later starts.
+    bool waitUntilAnAppAnswers() const {
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            if (askRunningInstanceToComeForward(dataFolder())) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Everything `app` has written so far, once it holds `text` `times` times (or after 60 s).
+    static QString outputWith(QProcess& app, const QString& text, int times = 1) {
+        QString output;
+        const QDeadlineTimer deadline(60000);
+        while (output.count(text) < times && !deadline.hasExpired()) {
+            app.waitForReadyRead(200);
+            output += QString::fromUtf8(app.readAll());
+        }
+        return output;
+    }
+
+    // The store's files: the data folder and the documents folder with the scope files.
+    QMap<QString, QByteArray> storeContent() const {
+        QMap<QString, QByteArray> content = folderContent(dataFolder());
+        content.insert(folderContent(_home.filePath(QStringLiteral("Documents"))));
+        return content;
+    }
+
+    static inline const QString alreadyRunning =
+        QStringLiteral("veyra_app: Veyra 已在运行，请使用已打开的窗口。");
+    static inline const QString broughtForward =
+        QStringLiteral("veyra_app: a later start brought the window forward");
 
     static inline std::unique_ptr<StandInServer> _server;
     QTemporaryDir _home;
@@ -172,6 +224,52 @@ TEST_F(StoreOwnerProcessTest, ALockLeftByAKilledOwnerIsRecovered) {
     ASSERT_TRUE(next.waitForFinished(30000));
     QProcess& third = startHolder();
     EXPECT_TRUE(ownerLine(third).startsWith(QStringLiteral("owner ")));
+}
+
+TEST_F(StoreOwnerProcessTest, ASecondApplicationStartTellsTheUserAndLeavesTheStoreAlone) {
+    loginOnce();
+    ASSERT_EQ(
+        inspect({QStringLiteral("scopes"), QStringLiteral("--set"), QStringLiteral("16")}).exitCode,
+        0);
+    QProcess& holder = startHolder();
+    ASSERT_TRUE(ownerLine(holder).startsWith(QStringLiteral("owner ")));
+    const QMap<QString, QByteArray> before = storeContent();
+    const int catalogRequests = _server->requestCount(QStringLiteral("catalog"));
+    const int byScopeRequests = _server->requestCount(QStringLiteral("by_scope"));
+
+    QProcess& second = startApp();
+    EXPECT_TRUE(outputWith(second, alreadyRunning).contains(alreadyRunning));
+    // It waits for the user to read the message, and has touched nothing meanwhile.
+    EXPECT_EQ(second.state(), QProcess::Running);
+    EXPECT_EQ(storeContent(), before);
+    EXPECT_EQ(_server->requestCount(QStringLiteral("catalog")), catalogRequests);
+    EXPECT_EQ(_server->requestCount(QStringLiteral("by_scope")), byScopeRequests);
+}
+
+TEST_F(StoreOwnerProcessTest, ASecondApplicationStartBringsTheRunningWindowForward) {
+    loginOnce();
+    QProcess& first = startApp();
+    ASSERT_TRUE(waitUntilAnAppAnswers()) << first.readAll().toStdString();
+    EXPECT_TRUE(outputWith(first, broughtForward).contains(broughtForward));
+
+    QProcess& second = startApp();
+    EXPECT_TRUE(outputWith(second, alreadyRunning).contains(alreadyRunning));
+    EXPECT_TRUE(outputWith(first, broughtForward).contains(broughtForward));
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(StoreOwnerProcessTest, AnApplicationKilledWithItsLockIsFollowedByANewOwner) {
+    loginOnce();
+    QProcess& first = startApp();
+    ASSERT_TRUE(waitUntilAnAppAnswers());
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(QFileInfo::exists(lockFile())) << "the killed owner's lock file stays behind";
+
+    QProcess& next = startApp();
+    ASSERT_TRUE(waitUntilAnAppAnswers());
+    EXPECT_FALSE(outputWith(next, broughtForward).contains(alreadyRunning));
+    EXPECT_EQ(next.state(), QProcess::Running);
 }
 
 } // namespace
