@@ -38,24 +38,8 @@ const QString updatedMessage = QStringLiteral("考试范围已更新，正在同
 // The demo user signed in with `selection`, the bank loaded, on the "我的" tab with nothing open
 // above the shell and no message on screen.
 bool openMineTab(GuiApp& app, const QStringList& selection) {
-    app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, selection);
-    if (!app.openWindow() || !app.waitForWidget(QStringLiteral("mainShellPage"))) {
-        return false;
-    }
-    veyra::Navigator* navigator = app.app().navigator();
-    if (selection.isEmpty()) {
-        if (!app.waitForWidget(QStringLiteral("examScopePage"))) {
-            return false;
-        }
-        navigator->pop(navigator->top());
-    } else {
-        const veyra::QuestionBankService& bank = veyra::QuestionBankService::instance();
-        if (!GuiApp::waitFor([&] { return bank.hasQuestions() && !bank.isLoading(); })) {
-            return false;
-        }
-    }
-    if (!GuiApp::waitFor([&] { return navigator->depth() == 1; }) ||
-        !app.click(QStringLiteral("navTab3")) || !app.waitForWidget(QStringLiteral("minePage"))) {
+    if (!app.openSignedInWithBank(selection) || !app.click(QStringLiteral("navTab3")) ||
+        !app.waitForWidget(QStringLiteral("minePage"))) {
         return false;
     }
     while (app.app().messageBar()->current()) {

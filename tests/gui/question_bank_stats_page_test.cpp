@@ -88,23 +88,7 @@ char* toString(const ScopeCardText& card) {
 // Signs the demo user in with `selection` and waits until the bank of the selection has loaded
 // (or, without a selection, until the scope page that opens by itself has been closed).
 bool openWithBank(GuiApp& app, const QStringList& selection) {
-    app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, selection);
-    if (!app.openWindow() || !app.waitForWidget(QStringLiteral("mainShellPage"))) {
-        return false;
-    }
-    veyra::Navigator* navigator = app.app().navigator();
-    if (selection.isEmpty()) {
-        if (!app.waitForWidget(QStringLiteral("examScopePage"))) {
-            return false;
-        }
-        navigator->pop(navigator->top());
-        return GuiApp::waitFor([&] { return navigator->depth() == 1; });
-    }
-    const QuestionBankService& bank = QuestionBankService::instance();
-    if (!GuiApp::waitFor([&] {
-            return app.server()->requestCount(QStringLiteral("by_scope")) >= selection.size() &&
-                   !bank.isLoading() && !bank.inFlightReload();
-        })) {
+    if (!app.openSignedInWithBank(selection)) {
         return false;
     }
     // A start reads the selection from the user's scope file, which keeps it sorted; chosen in

@@ -125,19 +125,7 @@ void signInFlow(Shooter& shooter) {
 
 // Signed in as the demo user with `selection`, on the "我的" tab, nothing above the shell.
 void openMineTab(GuiApp& app, const QStringList& selection) {
-    app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, selection);
-    expect(app.openWindow(), "window not exposed");
-    need(app, QStringLiteral("mainShellPage"));
-    veyra::Navigator* navigator = app.app().navigator();
-    if (selection.isEmpty()) {
-        need(app, QStringLiteral("examScopePage"));
-        navigator->pop(navigator->top());
-    } else {
-        const veyra::QuestionBankService& bank = veyra::QuestionBankService::instance();
-        expect(GuiApp::waitFor([&] { return bank.hasQuestions() && !bank.isLoading(); }),
-               "the bank did not load");
-    }
-    expect(GuiApp::waitFor([&] { return navigator->depth() == 1; }), "pages left over the shell");
+    expect(app.openSignedInWithBank(selection), "not signed in with the bank");
     GuiApp::click(need(app, QStringLiteral("navTab3")));
     need(app, QStringLiteral("minePage"));
     clearMessages(app);

@@ -16,6 +16,7 @@
 #include "widgets/overlay_dialog.h"
 #include "widgets/overlay_scroll_bar.h"
 #include "widgets/soft_shadow.h"
+#include "widgets/text_label.h"
 #include "widgets/wrapped_text.h"
 
 #include <QApplication>
@@ -45,18 +46,6 @@ constexpr qreal avatarRadius = 36;
 constexpr QRgb logoutRed = 0xFFE53935;
 
 const QString updatedMessage = QStringLiteral("考试范围已更新，正在同步题库…");
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color,
-                  const QString& objectName) {
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // The line height of a font as it sets a single line by itself, as a factor of its size.
 qreal naturalLineHeight(const QFont& font) {
@@ -96,11 +85,12 @@ OverlayDialog* logoutDialog(QWidget* window) {
     dialog->setObjectName(QStringLiteral("logoutDialog"));
     dialog->setAccessibleName(QStringLiteral("退出登录"));
     QVBoxLayout* content = dialog->content();
-    content->addWidget(textLabel(QStringLiteral("退出登录"), theme::font(18, QFont::DemiBold),
-                                 theme::black(0.87), QStringLiteral("logoutDialogTitle")));
+    content->addWidget(wrappedTextLabel(QStringLiteral("退出登录"),
+                                        theme::font(18, QFont::DemiBold), theme::black(0.87),
+                                        QStringLiteral("logoutDialogTitle")));
     content->addSpacing(16);
-    content->addWidget(textLabel(QStringLiteral("确定要退出当前账号吗？"), theme::font(14),
-                                 theme::black(0.87), QStringLiteral("logoutDialogText")));
+    content->addWidget(wrappedTextLabel(QStringLiteral("确定要退出当前账号吗？"), theme::font(14),
+                                        theme::black(0.87), QStringLiteral("logoutDialogText")));
     content->addSpacing(24);
 
     auto* cancel = new TextButton(QStringLiteral("取消"), theme::rgb(theme::accent),
@@ -150,8 +140,9 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addStretch(1);
-        column->addWidget(textLabel(QStringLiteral("当前账号"), theme::font(13),
-                                    theme::rgb(theme::grey), QStringLiteral("accountCaption")));
+        column->addWidget(wrappedTextLabel(QStringLiteral("当前账号"), theme::font(13),
+                                           theme::rgb(theme::grey),
+                                           QStringLiteral("accountCaption")));
         column->addSpacing(6);
         const QFont accountFont = theme::font(18, QFont::DemiBold);
         _account = new WrappedText(QString(), accountFont, theme::black(0.87),
@@ -193,8 +184,9 @@ public:
         auto* header = new QHBoxLayout;
         header->setContentsMargins(0, 0, 0, 0);
         header->setSpacing(0);
-        header->addWidget(textLabel(QStringLiteral("考试范围"), theme::font(16, QFont::DemiBold),
-                                    theme::black(0.87), QStringLiteral("examScopeSectionTitle")),
+        header->addWidget(wrappedTextLabel(QStringLiteral("考试范围"),
+                                           theme::font(16, QFont::DemiBold), theme::black(0.87),
+                                           QStringLiteral("examScopeSectionTitle")),
                           1);
         _edit =
             new TextButton(QString(), theme::rgb(theme::accent), theme::font(14, QFont::Medium));
@@ -226,7 +218,7 @@ public:
                 _list->addSpacing(8);
             }
         } else {
-            _list->addWidget(textLabel(
+            _list->addWidget(wrappedTextLabel(
                 configured ? QStringLiteral("已配置（无叶子项）")
                            : QStringLiteral("尚未设置考试范围，请点击「设置」进行选择"),
                 theme::font(14), theme::rgb(theme::grey), QStringLiteral("examScopeStateText")));
@@ -302,13 +294,9 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            !event->isAutoRepeat()) {
-            click();
-            event->accept();
-            return;
+        if (!clickOnEnter(*this, event)) {
+            QAbstractButton::keyPressEvent(event);
         }
-        QAbstractButton::keyPressEvent(event);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "widgets/divider.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_scroll_bar.h"
+#include "widgets/text_label.h"
 #include "widgets/title_bar.h"
 #include "widgets/wrapped_text.h"
 
@@ -25,18 +26,6 @@ constexpr int gapAfterSummary = 12;
 constexpr int gapAfterScopeCard = 12;
 constexpr int typeLabelWidth = 56;
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color,
-                  const QString& objectName) {
-    auto* label = new QLabel(text);
-    label->setObjectName(objectName);
-    label->setFont(font);
-    label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 Card::Style panelStyle(int padding) {
     Card::Style style;
     style.cornerRadius = 12;
@@ -53,9 +42,9 @@ public:
     explicit SummaryCard(const QuestionBankStats& stats) : Card(panelStyle(16)) {
         setObjectName(QStringLiteral("statsSummaryCard"));
         const QColor text = theme::black(0.87);
-        content()->addWidget(textLabel(QStringLiteral("题库总题数：%1 题").arg(stats.totalCount),
-                                       theme::font(16, QFont::DemiBold), text,
-                                       QStringLiteral("statsTotalText")));
+        content()->addWidget(wrappedTextLabel(
+            QStringLiteral("题库总题数：%1 题").arg(stats.totalCount),
+            theme::font(16, QFont::DemiBold), text, QStringLiteral("statsTotalText")));
         content()->addSpacing(8);
         const SubjectShareTexts shares = subjectShareTexts(stats.legalCount, stats.totalCount);
         content()->addWidget(shareLine(
@@ -80,8 +69,9 @@ class ScopeCard : public Card {
 public:
     ScopeCard(const ScopeItemStats& item, int index) : Card(panelStyle(14)) {
         setObjectName(QStringLiteral("statsScopeCard%1").arg(index));
-        content()->addWidget(textLabel(item.title, theme::font(15, QFont::DemiBold),
-                                       theme::black(0.87), QStringLiteral("scopeCardTitle")));
+        content()->addWidget(wrappedTextLabel(item.title, theme::font(15, QFont::DemiBold),
+                                              theme::black(0.87),
+                                              QStringLiteral("scopeCardTitle")));
         content()->addSpacing(10);
         _typeRow(QStringLiteral("single"), QStringLiteral("单选"), item.singleCount);
         _typeRow(QStringLiteral("multiple"), QStringLiteral("多选"), item.multipleCount);
@@ -91,9 +81,9 @@ public:
         // The sum of the four lines above, as shown.
         const int sum =
             item.singleCount + item.multipleCount + item.indefiniteCount + item.judgeCount;
-        content()->addWidget(textLabel(QStringLiteral("该项合计：%1 题").arg(sum),
-                                       theme::font(14, QFont::DemiBold), theme::rgb(theme::accent),
-                                       QStringLiteral("scopeCardSum")));
+        content()->addWidget(wrappedTextLabel(
+            QStringLiteral("该项合计：%1 题").arg(sum), theme::font(14, QFont::DemiBold),
+            theme::rgb(theme::accent), QStringLiteral("scopeCardSum")));
     }
 
 private:
@@ -101,13 +91,13 @@ private:
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        QLabel* name = textLabel(label, theme::font(14), theme::rgb(theme::grey),
-                                 QStringLiteral("typeLabel_") + key);
+        QLabel* name = wrappedTextLabel(label, theme::font(14), theme::rgb(theme::grey),
+                                        QStringLiteral("typeLabel_") + key);
         name->setWordWrap(false);
         name->setFixedWidth(typeLabelWidth);
         row->addWidget(name);
-        QLabel* value = textLabel(QStringLiteral("%1 题").arg(count), theme::font(14),
-                                  theme::black(0.87), QStringLiteral("typeCount_") + key);
+        QLabel* value = wrappedTextLabel(QStringLiteral("%1 题").arg(count), theme::font(14),
+                                         theme::black(0.87), QStringLiteral("typeCount_") + key);
         row->addWidget(value, 1);
         content()->addLayout(row);
         content()->addSpacing(4);
@@ -149,8 +139,9 @@ void QuestionBankStatsPage::showEvent(QShowEvent* event) {
 QWidget* QuestionBankStatsPage::_buildBody() {
     const QuestionBankStats stats = QuestionBankService::instance().statsForSelectedScope();
     if (stats.scopes.isEmpty()) {
-        QLabel* empty = textLabel(QStringLiteral("请先在「我的」中设置考试范围"), theme::font(14),
-                                  theme::black(0.87), QStringLiteral("statsEmptyText"));
+        QLabel* empty =
+            wrappedTextLabel(QStringLiteral("请先在「我的」中设置考试范围"), theme::font(14),
+                             theme::black(0.87), QStringLiteral("statsEmptyText"));
         empty->setAlignment(Qt::AlignCenter);
         auto* holder = new QWidget;
         auto* column = new QVBoxLayout(holder);

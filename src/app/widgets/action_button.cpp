@@ -1,6 +1,7 @@
 #include "widgets/action_button.h"
 
 #include "theme.h"
+#include "widgets/buttons.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/soft_shadow.h"
 
@@ -99,13 +100,9 @@ void ActionButton::paintEvent(QPaintEvent*) {
 }
 
 void ActionButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
+    if (!clickOnEnter(*this, event)) {
+        QAbstractButton::keyPressEvent(event);
     }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace veyra

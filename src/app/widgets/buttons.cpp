@@ -11,16 +11,6 @@
 
 namespace veyra {
 
-namespace {
-
-void prepareButton(QAbstractButton& button, const QString& accessibleName) {
-    button.setFocusPolicy(Qt::TabFocus);
-    button.setAttribute(Qt::WA_Hover);
-    button.setCursor(Qt::PointingHandCursor);
-    button.setAccessibleName(accessibleName);
-}
-
-// Enter and Return click a focused button, as Space does.
 bool clickOnEnter(QAbstractButton& button, QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !event->isAutoRepeat() && button.isEnabled()) {
@@ -29,6 +19,15 @@ bool clickOnEnter(QAbstractButton& button, QKeyEvent* event) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+void prepareButton(QAbstractButton& button, const QString& accessibleName) {
+    button.setFocusPolicy(Qt::TabFocus);
+    button.setAttribute(Qt::WA_Hover);
+    button.setCursor(Qt::PointingHandCursor);
+    button.setAccessibleName(accessibleName);
 }
 
 // The light wash over a flat button under the pointer or the finger, and the focus ring.

@@ -12,6 +12,10 @@ namespace veyra {
 
 class BusyIndicator;
 
+// Enter and Return click a focused, enabled button, as Space does; true when the key was taken.
+// Every button of the screens handles its key presses through this first.
+bool clickOnEnter(QAbstractButton& button, QKeyEvent* event);
+
 // The buttons of the screens. Each is a QAbstractButton, so it is reached by Tab, pressed by
 // Space or Enter, and offers screen readers its name and a press action. A click does not take
 // the keyboard focus from where the user is typing; a focused button shows a ring.

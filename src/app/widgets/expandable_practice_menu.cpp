@@ -3,6 +3,7 @@
 #include "theme.h"
 #include "widgets/accessible_clickable.h"
 #include "widgets/action_button.h"
+#include "widgets/buttons.h"
 #include "widgets/keyboard_focus.h"
 
 #include <QAbstractButton>
@@ -25,16 +26,6 @@ constexpr int chevronSize = 22;
 constexpr int rowPaddingY = 12;
 constexpr int rowMinHeight = 48;
 constexpr int nameFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-
-bool clickOnEnter(QAbstractButton& button, QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat()) {
-        button.click();
-        event->accept();
-        return true;
-    }
-    return false;
-}
 
 // One subfield of an open menu: the name wraps under itself, the count and the chevron stay
 // at the right.

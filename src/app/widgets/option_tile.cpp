@@ -2,6 +2,7 @@
 
 #include "theme.h"
 #include "widgets/accessible_clickable.h"
+#include "widgets/buttons.h"
 #include "widgets/keyboard_focus.h"
 
 #include <QKeyEvent>
@@ -103,13 +104,9 @@ void OptionTile::paintEvent(QPaintEvent*) {
 }
 
 void OptionTile::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
+    if (!clickOnEnter(*this, event)) {
+        QAbstractButton::keyPressEvent(event);
     }
-    QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace veyra

@@ -60,12 +60,9 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            !event->isAutoRepeat()) {
-            click();
-            return;
+        if (!clickOnEnter(*this, event)) {
+            QAbstractButton::keyPressEvent(event);
         }
-        QAbstractButton::keyPressEvent(event);
     }
 };
 

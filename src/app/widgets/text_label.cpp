@@ -13,6 +13,14 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color) {
     return label;
 }
 
+QLabel* wrappedTextLabel(const QString& text, const QFont& font, const QColor& color,
+                         const QString& objectName) {
+    QLabel* label = textLabel(text, font, color);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    return label;
+}
+
 QLabel* centredText(const QString& text, const QFont& font, const QColor& color) {
     QLabel* label = textLabel(text, font, color);
     label->setAlignment(Qt::AlignCenter);

@@ -4,7 +4,9 @@
 #include "mock_exam_app.h"
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
+#include "services/question_bank_service.h"
 #include "utils/blocking_wait.h"
+#include "widgets/navigator.h"
 
 #include <QApplication>
 #include <QTest>
@@ -43,6 +45,30 @@ void GuiApp::_startContext() {
 bool GuiApp::openWindow() {
     createWindow();
     return showWindow();
+}
+
+bool GuiApp::openSignedInWithBank(const QStringList& selection) {
+    storeSession(demoAccount, demoPassword, selection);
+    if (!openWindow() || !waitForWidget(QStringLiteral("mainShellPage"))) {
+        return false;
+    }
+    Navigator* navigator = app().navigator();
+    if (selection.isEmpty()) {
+        if (!waitForWidget(QStringLiteral("examScopePage"))) {
+            return false;
+        }
+        navigator->pop(navigator->top());
+    } else {
+        const QuestionBankService& bank = QuestionBankService::instance();
+        const bool fetched = waitFor([&] {
+            return _server->requestCount(QStringLiteral("by_scope")) >= selection.size() &&
+                   !bank.isLoading() && !bank.inFlightReload();
+        });
+        if (!fetched) {
+            return false;
+        }
+    }
+    return waitFor([&] { return navigator->depth() == 1; });
 }
 
 void GuiApp::createWindow() {

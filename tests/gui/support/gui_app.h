@@ -93,6 +93,11 @@ public:
     static void click(QWidget* widget);
     // Clicks the visible widget of that name, waiting for it to appear; false when it does not.
     bool click(const QString& name);
+    // Opens the window signed in as the demo user with `selection` (storeSession) and waits
+    // until the shell is alone on the stack: the bank of every selected scope fetched, or,
+    // without a selection, the scope page that opens by itself closed again. False when a step
+    // does not happen in time.
+    bool openSignedInWithBank(const QStringList& selection);
     // Signs in through the login page with the demo account and waits for the shell.
     bool signInThroughLoginPage(const QString& account = QStringLiteral("demo"),
                                 const QString& password = QStringLiteral("veyra2026"));
