@@ -7,6 +7,7 @@
 #include <array>
 #include <bitset>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace veyra {
@@ -279,25 +280,42 @@ bool _looksLikeSubjectCategory(const Json* value) {
     return _inferSubjectFromValue(value).has_value();
 }
 
-QuestionMembers::QuestionMembers(const Json& raw) : _raw(raw), _members{} {
+QuestionMembers::QuestionMembers(const Json& raw) : _raw(&raw) {
+    _places.fill(absent);
     if (!raw.is_object()) {
         return;
     }
     // As find() does, the first member of a name counts, even when it holds null.
     std::bitset<knownCount> seen;
-    for (const auto& [key, value] : raw.get_ref<const Json::object_t&>()) {
+    const Json::object_t& members = raw.get_ref<const Json::object_t&>();
+    for (std::size_t place = 0; place < members.size(); ++place) {
+        const auto& [key, value] = *(members.begin() + static_cast<std::ptrdiff_t>(place));
         const int slot = questionMemberSlot(key);
         if (slot < 0 || seen.test(static_cast<std::size_t>(slot))) {
             continue;
         }
         seen.set(static_cast<std::size_t>(slot));
-        _members[static_cast<std::size_t>(slot)] = value.is_null() ? nullptr : &value;
+        if (value.is_null()) {
+            continue;
+        }
+        _places[static_cast<std::size_t>(slot)] =
+            place <= static_cast<std::size_t>(std::numeric_limits<signed char>::max())
+                ? static_cast<signed char>(place)
+                : farAway;
     }
+}
+
+const Json* QuestionMembers::at(std::size_t slot) const {
+    const signed char place = _places[slot];
+    if (place >= 0) {
+        return &(_raw->get_ref<const Json::object_t&>().begin() + place)->second;
+    }
+    return place == absent ? nullptr : jsonMember(*_raw, questionMemberKeys[slot]);
 }
 
 const Json* QuestionMembers::member(std::string_view key) const {
     const int slot = questionMemberSlot(key);
-    return slot >= 0 ? _members[static_cast<std::size_t>(slot)] : jsonMember(_raw, key);
+    return slot >= 0 ? at(static_cast<std::size_t>(slot)) : jsonMember(*_raw, key);
 }
 
 const Json* QuestionMembers::firstPresent(std::initializer_list<std::string_view> keys) const {

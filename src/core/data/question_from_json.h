@@ -26,17 +26,23 @@ public:
 
     explicit QuestionMembers(const Json& raw);
 
-    const Json& raw() const { return _raw; }
+    const Json& raw() const { return *_raw; }
     // What jsonMember(raw(), key) gives.
     const Json* member(std::string_view key) const;
     // What firstPresentMember(raw(), keys) gives.
     const Json* firstPresent(std::initializer_list<std::string_view> keys) const;
     // The member of the known name at `slot` (see question_from_json.cpp).
-    const Json* at(std::size_t slot) const { return _members[slot]; }
+    const Json* at(std::size_t slot) const;
 
 private:
-    const Json& _raw;
-    std::array<const Json*, knownCount> _members;
+    static constexpr signed char absent = -1;
+    static constexpr signed char farAway = -2;
+
+    // A reload keeps these for a scope's questions at a time, so a member is recorded in a byte:
+    // its place among the object's members, else absent (or null), else farAway for a place
+    // beyond a byte's reach, which is then searched for by name.
+    const Json* _raw;
+    std::array<signed char, knownCount> _places;
 };
 
 // The questions of a JSON array of raw question objects, numbered consecutively from
