@@ -146,15 +146,31 @@ void BM_EncodeSession(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSession)->Unit(benchmark::kMillisecond);
 
-// Start-up with the large progress: loading the store and reading the six sessions.
+// Start-up with the large progress, 30,000 stored answer records in six sessions: constructing
+// the context, which loads the store, and the first read of the progress. The records read are
+// counted, so that a start-up that silently read less cannot pass for a fast one.
 void BM_InitLargeProgress(benchmark::State& state) {
     LargeProgress progress;
+    qsizetype records = 0;
     for (auto _ : state) {
         AppContextOptions options = progress.context().options();
         AppContext fresh(options);
-        fresh.service<PracticeProgressService>().init();
+        PracticeProgressService& service = fresh.service<PracticeProgressService>();
+        service.init();
+        records = 0;
+        for (PracticeMode mode : allPracticeModes) {
+            for (TrainingSubject subject :
+                 {TrainingSubject::legal, TrainingSubject::professional}) {
+                records += service.session(mode, subject).records.size();
+            }
+        }
     }
     AppContext::setCurrent(&progress.context());
+    constexpr qsizetype expected = qsizetype{6} * recordsPerSession;
+    if (records != expected) {
+        state.SkipWithError("the start-up did not read every stored record");
+    }
+    state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(BM_InitLargeProgress)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -149,6 +149,31 @@ QString jsonStringToQString(const std::string& utf8) {
     return QString(scratch.data(), end - scratch.data());
 }
 
+QStringView jsonTextInto(const Json& value, QString& buffer) {
+    if (!value.is_string()) {
+        buffer = jsonTextForm(value);
+        return buffer;
+    }
+    const std::string& utf8 = value.get_ref<const std::string&>();
+    const auto size = static_cast<qsizetype>(utf8.size());
+    // Each byte gives at most one UTF-16 unit, and an ASCII byte exactly one.
+    buffer.resize(size);
+    QChar* units = buffer.data();
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        for (qsizetype i = 0; i < size; ++i) {
+            units[i] = QChar(static_cast<char16_t>(utf8[static_cast<std::size_t>(i)]));
+        }
+        return QStringView(units, size);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QByteArrayView bytes(utf8.data(), size);
+    buffer.resize(decoder.requiredSpace(size));
+    units = buffer.data();
+    const QChar* end = decoder.appendToBuffer(units, bytes);
+    return QStringView(units, end - units);
+}
+
 QString jsonTextForm(const Json& value) {
     switch (value.type()) {
     case Json::value_t::string:

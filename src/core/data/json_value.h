@@ -29,6 +29,11 @@ const Json* firstPresentMember(const Json& object, std::initializer_list<std::st
 // true and false; null as "null"; arrays and objects as compact JSON.
 QString jsonTextForm(const Json& value);
 
+// jsonTextForm(value) written over `buffer`, whose room is reused: for texts that are only
+// looked at, so that reading one costs no allocation once the buffer is large enough. The view
+// lasts until the buffer changes.
+QStringView jsonTextInto(const Json& value, QString& buffer);
+
 // UTF-8 bytes as held by nlohmann, as a QString exactly as QString::fromUtf8 reads them, in a
 // buffer of exactly the string's size.
 QString jsonStringToQString(const std::string& utf8);

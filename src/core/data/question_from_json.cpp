@@ -3,34 +3,70 @@
 #include "data/ecma_text.h"
 #include "data/question_options.h"
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace veyra {
 
 namespace {
 
-constexpr std::array<std::string_view, 17> subjectKeys = {"subject",
-                                                          "question_subject",
-                                                          "knowledge_type",
-                                                          "category_type",
-                                                          "category",
-                                                          "question_category",
-                                                          "knowledge_category",
-                                                          "module",
-                                                          "module_type",
-                                                          "question_module",
-                                                          "exam_subject",
-                                                          "subject_type",
-                                                          "question_belong",
-                                                          "belong",
-                                                          "belong_type",
-                                                          "knowledge_type_name",
-                                                          "type_name"};
+// Every member name that normalising a question reads, each once.
+constexpr std::array<std::string_view, QuestionMembers::knownCount> questionMemberKeys = {
+    // The subject members, in the order they are asked, then the legal flags.
+    "subject", "question_subject", "knowledge_type", "category_type", "category",
+    "question_category", "knowledge_category", "module", "module_type", "question_module",
+    "exam_subject", "subject_type", "question_belong", "belong", "belong_type",
+    "knowledge_type_name", "type_name", "is_legal", "is_legal_knowledge", "legal_knowledge",
+    "is_law",
+    // The rest, in no particular order.
+    "id", "question_id", "pk", "options_format", "question_type", "type", "q_type", "question_text",
+    "content", "title", "stem", "question", "question_content", "question_title", "explanation",
+    "analysis", "resolve", "answer_analysis", "parsing", "difficulty", "level", "personal_attempts",
+    "personal_correct_rate", "global_attempts", "global_correct_rate", "options_list",
+    "options_text", "options", "choices", "correct_answer", "correct_answers", "answer", "answers",
+    "standard_answer", "right_answer"};
+constexpr std::size_t subjectKeyCount = 17;
+constexpr std::size_t subjectMemberCount = 21;
 
-constexpr std::array<std::string_view, 4> legalFlagKeys = {"is_legal", "is_legal_knowledge",
-                                                           "legal_knowledge", "is_law"};
+// For each length of name, the indices into questionMemberKeys of the names of that length (-1
+// after the last), so that a member name is compared with the few known names of its length.
+constexpr std::size_t longestQuestionMemberKey = 21;
+constexpr std::size_t namesPerLength = 8;
+constexpr auto questionMemberSlotsByLength = [] {
+    std::array<std::array<signed char, namesPerLength>, longestQuestionMemberKey + 1> table{};
+    for (auto& row : table) {
+        row.fill(-1);
+    }
+    for (std::size_t slot = 0; slot < questionMemberKeys.size(); ++slot) {
+        auto& row = table.at(questionMemberKeys[slot].size());
+        std::size_t free = 0;
+        while (row.at(free) != -1) {
+            ++free;
+        }
+        // The last entry of a row stays -1; at() fails the constant evaluation otherwise.
+        row.at(free + 1 == namesPerLength ? namesPerLength : free) = static_cast<signed char>(slot);
+    }
+    return table;
+}();
+
+int questionMemberSlot(std::string_view key) {
+    if (key.size() > longestQuestionMemberKey) {
+        return -1;
+    }
+    for (const signed char slot : questionMemberSlotsByLength[key.size()]) {
+        if (slot < 0) {
+            break;
+        }
+        if (questionMemberKeys[static_cast<std::size_t>(slot)] == key) {
+            return slot;
+        }
+    }
+    return -1;
+}
 
 bool isJsonInteger(const Json& value) {
     return value.is_number_integer();
@@ -44,7 +80,7 @@ std::optional<QuestionType> questionTypeFromInteger(const Json& value) {
     return static_cast<QuestionType>(*number - 1);
 }
 
-bool isOneOf(const QString& text, std::initializer_list<QStringView> words) {
+bool isOneOf(QStringView text, std::initializer_list<QStringView> words) {
     for (QStringView word : words) {
         if (text == word) {
             return true;
@@ -53,7 +89,7 @@ bool isOneOf(const QString& text, std::initializer_list<QStringView> words) {
     return false;
 }
 
-std::optional<QuestionType> questionTypeFromText(const QString& s) {
+std::optional<QuestionType> questionTypeFromText(QStringView s) {
     if (isOneOf(s, {u"single", u"radio", u"1"}) || s.contains(u"单选")) {
         return QuestionType::single;
     }
@@ -98,11 +134,66 @@ QString numberedDedupeKey(TrainingSubject subject, QStringView kind, QStringView
     return key;
 }
 
+QStringView kindMarker(QuestionDedupeKey::Kind kind) {
+    switch (kind) {
+    case QuestionDedupeKey::Kind::id:
+        return u"|id|";
+    case QuestionDedupeKey::Kind::text:
+        return u"|text|";
+    case QuestionDedupeKey::Kind::object:
+        return u"|obj|";
+    case QuestionDedupeKey::Kind::whole:
+        break;
+    }
+    return {};
+}
+
+// A key given as a whole text (a question id) that reads as a subject name, a marker and a rest
+// is that key in parts, so that it stays equal to the very same text built from parts.
+QuestionDedupeKey wholeDedupeKey(const QString& text) {
+    using Kind = QuestionDedupeKey::Kind;
+    for (const TrainingSubject subject : {TrainingSubject::legal, TrainingSubject::professional}) {
+        const QString name = trainingSubjectName(subject);
+        if (!text.startsWith(name)) {
+            continue;
+        }
+        const QStringView rest = QStringView(text).sliced(name.size());
+        for (const Kind kind : {Kind::id, Kind::text, Kind::object}) {
+            if (rest.startsWith(kindMarker(kind))) {
+                return {subject, kind, text, name.size() + kindMarker(kind).size()};
+            }
+        }
+    }
+    return {TrainingSubject::legal, Kind::whole, text};
+}
+
 QString idOf(const std::optional<QString>& rawId, const QString& scopeId, int number) {
+    // Built in place: every question of a bank keeps one.
     if (rawId) {
-        return scopeId + u'_' + *rawId;
+        QString id;
+        id.reserve(scopeId.size() + 1 + rawId->size());
+        id.append(scopeId).append(u'_').append(*rawId);
+        return id;
     }
     return scopeId + QStringLiteral("_n") + QString::number(number);
+}
+
+// jsonTextForm(value).toLower() in `buffer`: the type members are only compared, and most are
+// ASCII, which lower-cases in place.
+QStringView lowerCasedText(const Json& value, QString& buffer) {
+    const QStringView text = jsonTextInto(value, buffer);
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        buffer = text.toString().toLower();
+        return buffer;
+    }
+    QChar* units = buffer.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit >= u'A' && unit <= u'Z') {
+            units[i] = QChar(static_cast<char16_t>(unit + (u'a' - u'A')));
+        }
+    }
+    return QStringView(units, text.size());
 }
 
 QString rawObjectToken(const Json& raw) {
@@ -112,7 +203,11 @@ QString rawObjectToken(const Json& raw) {
 } // namespace
 
 std::optional<QString> apiQuestionRawId(const Json& raw) {
-    if (const Json* value = firstPresentMember(raw, {"id", "question_id", "pk"})) {
+    return apiQuestionRawId(QuestionMembers(raw));
+}
+
+std::optional<QString> apiQuestionRawId(const QuestionMembers& members) {
+    if (const Json* value = members.firstPresent({"id", "question_id", "pk"})) {
         return jsonTextForm(*value);
     }
     return std::nullopt;
@@ -122,10 +217,12 @@ QString _parseId(const Json& raw, const QString& scopeId, int number) {
     return idOf(apiQuestionRawId(raw), scopeId, number);
 }
 
-std::optional<QString> _firstNonEmptyString(const Json& raw,
-                                            std::initializer_list<std::string_view> keys) {
+namespace {
+
+std::optional<QString> firstNonEmptyString(const QuestionMembers& members,
+                                           std::initializer_list<std::string_view> keys) {
     for (std::string_view key : keys) {
-        const Json* value = jsonMember(raw, key);
+        const Json* value = members.member(key);
         if (value == nullptr) {
             continue;
         }
@@ -135,6 +232,13 @@ std::optional<QString> _firstNonEmptyString(const Json& raw,
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> _firstNonEmptyString(const Json& raw,
+                                            std::initializer_list<std::string_view> keys) {
+    return firstNonEmptyString(QuestionMembers(raw), keys);
 }
 
 bool _isLegalSubjectText(const QString& text) {
@@ -176,30 +280,84 @@ bool _looksLikeSubjectCategory(const Json* value) {
     return _inferSubjectFromValue(value).has_value();
 }
 
+QuestionMembers::QuestionMembers(const Json& raw) : _raw(&raw) {
+    _places.fill(absent);
+    if (!raw.is_object()) {
+        return;
+    }
+    // As find() does, the first member of a name counts, even when it holds null.
+    std::bitset<knownCount> seen;
+    const Json::object_t& members = raw.get_ref<const Json::object_t&>();
+    for (std::size_t place = 0; place < members.size(); ++place) {
+        const auto& [key, value] = *(members.begin() + static_cast<std::ptrdiff_t>(place));
+        const int slot = questionMemberSlot(key);
+        if (slot < 0 || seen.test(static_cast<std::size_t>(slot))) {
+            continue;
+        }
+        seen.set(static_cast<std::size_t>(slot));
+        if (value.is_null()) {
+            continue;
+        }
+        _places[static_cast<std::size_t>(slot)] =
+            place <= static_cast<std::size_t>(std::numeric_limits<signed char>::max())
+                ? static_cast<signed char>(place)
+                : farAway;
+    }
+}
+
+const Json* QuestionMembers::at(std::size_t slot) const {
+    const signed char place = _places[slot];
+    if (place >= 0) {
+        return &(_raw->get_ref<const Json::object_t&>().begin() + place)->second;
+    }
+    return place == absent ? nullptr : jsonMember(*_raw, questionMemberKeys[slot]);
+}
+
+const Json* QuestionMembers::member(std::string_view key) const {
+    const int slot = questionMemberSlot(key);
+    return slot >= 0 ? at(static_cast<std::size_t>(slot)) : jsonMember(*_raw, key);
+}
+
+const Json* QuestionMembers::firstPresent(std::initializer_list<std::string_view> keys) const {
+    for (const std::string_view key : keys) {
+        if (const Json* value = member(key)) {
+            return value;
+        }
+    }
+    return nullptr;
+}
+
 std::optional<TrainingSubject> inferQuestionSubject(const Json& raw) {
-    for (std::string_view key : subjectKeys) {
-        if (const auto subject = _inferSubjectFromValue(jsonMember(raw, key))) {
+    return inferQuestionSubject(QuestionMembers(raw));
+}
+
+std::optional<TrainingSubject> inferQuestionSubject(const QuestionMembers& members) {
+    for (std::size_t slot = 0; slot < subjectKeyCount; ++slot) {
+        if (const auto subject = _inferSubjectFromValue(members.at(slot))) {
             return subject;
         }
     }
-    for (std::string_view key : legalFlagKeys) {
-        if (isTruthy(jsonMember(raw, key))) {
+    for (std::size_t slot = subjectKeyCount; slot < subjectMemberCount; ++slot) {
+        if (isTruthy(members.at(slot))) {
             return TrainingSubject::legal;
         }
     }
     return std::nullopt;
 }
 
-std::optional<QuestionType> _parseQuestionType(const Json& raw) {
-    const Json* format = jsonMember(raw, "options_format");
-    const QString formatText = format ? jsonTextForm(*format).toLower() : QString();
+namespace {
+
+std::optional<QuestionType> parseQuestionType(const QuestionMembers& members) {
+    const Json* format = members.member("options_format");
+    thread_local QString formatBuffer;
+    const QStringView formatText = format ? lowerCasedText(*format, formatBuffer) : QStringView();
     if (formatText == u"judgment" || formatText == u"judge") {
         return QuestionType::judge;
     }
-    const Json* value = firstPresentMember(raw, {"question_type", "type", "q_type"});
+    const Json* value = members.firstPresent({"question_type", "type", "q_type"});
     if (value == nullptr) {
         // A category that names a subject says nothing about the type.
-        const Json* category = jsonMember(raw, "category");
+        const Json* category = members.member("category");
         if (category != nullptr && !_looksLikeSubjectCategory(category)) {
             value = category;
         }
@@ -210,7 +368,14 @@ std::optional<QuestionType> _parseQuestionType(const Json& raw) {
     if (isJsonInteger(*value)) {
         return questionTypeFromInteger(*value);
     }
-    return questionTypeFromText(jsonTextForm(*value).toLower());
+    thread_local QString typeBuffer;
+    return questionTypeFromText(lowerCasedText(*value, typeBuffer));
+}
+
+} // namespace
+
+std::optional<QuestionType> _parseQuestionType(const Json& raw) {
+    return parseQuestionType(QuestionMembers(raw));
 }
 
 std::optional<Question> _parseOne(const Json& raw, int number, const QString& scopeId,
@@ -221,37 +386,43 @@ std::optional<Question> _parseOne(const Json& raw, int number, const QString& sc
 std::optional<Question> parseOneWithRawId(const Json& raw, const std::optional<QString>& rawId,
                                           int number, const QString& scopeId,
                                           TrainingSubject subject) {
-    const auto type = _parseQuestionType(raw);
+    return parseOneWithRawId(QuestionMembers(raw), rawId, number, scopeId, subject);
+}
+
+std::optional<Question> parseOneWithRawId(const QuestionMembers& members,
+                                          const std::optional<QString>& rawId, int number,
+                                          const QString& scopeId, TrainingSubject subject) {
+    const auto type = parseQuestionType(members);
     if (!type) {
         return std::nullopt;
     }
-    auto stem = _firstNonEmptyString(raw, {"question_text", "content", "title", "stem", "question",
-                                           "question_content", "question_title"});
+    auto stem = firstNonEmptyString(members, {"question_text", "content", "title", "stem",
+                                              "question", "question_content", "question_title"});
     if (!stem) {
         return std::nullopt;
     }
-    QStringList options = _parseOptions(raw, *type);
+    QStringList options = _parseOptions(members, *type);
     if (options.isEmpty()) {
         return std::nullopt;
     }
-    QStringList correctOptions = _parseCorrectAnswers(raw, options, *type);
+    QStringList correctOptions = _parseCorrectAnswers(members, options, *type);
     if (correctOptions.isEmpty()) {
         return std::nullopt;
     }
-    QString explanation = _firstNonEmptyString(raw, {"explanation", "analysis", "resolve",
-                                                     "answer_analysis", "parsing"})
+    QString explanation = firstNonEmptyString(members, {"explanation", "analysis", "resolve",
+                                                        "answer_analysis", "parsing"})
                               .value_or(QStringLiteral("暂无解析"));
-    const Json* difficulty = jsonMember(raw, "difficulty");
+    const Json* difficulty = members.member("difficulty");
     if (difficulty == nullptr) {
-        difficulty = jsonMember(raw, "level");
+        difficulty = members.member("level");
     }
     return Question(idOf(rawId, scopeId, number), subject, *type, scopeId, number, std::move(*stem),
                     std::move(options), std::move(correctOptions), std::move(explanation),
                     lenientInt(difficulty).value_or(1),
-                    lenientInt(jsonMember(raw, "personal_attempts")).value_or(0),
-                    lenientReal(jsonMember(raw, "personal_correct_rate")).value_or(0),
-                    lenientInt(jsonMember(raw, "global_attempts")).value_or(0),
-                    lenientReal(jsonMember(raw, "global_correct_rate")).value_or(0));
+                    lenientInt(members.member("personal_attempts")).value_or(0),
+                    lenientReal(members.member("personal_correct_rate")).value_or(0),
+                    lenientInt(members.member("global_attempts")).value_or(0),
+                    lenientReal(members.member("global_correct_rate")).value_or(0));
 }
 
 QList<Question> parseQuestionsFromApiList(const Json& rawList, const QString& scopeId,
@@ -281,30 +452,48 @@ QString questionDedupeKey(const Json& raw, TrainingSubject subject) {
 
 QString questionDedupeKeyWithRawId(const Json& raw, const std::optional<QString>& rawId,
                                    TrainingSubject subject) {
-    if (rawId) {
-        return numberedDedupeKey(subject, u"|id|", *rawId);
-    }
-    if (const auto text =
-            _firstNonEmptyString(raw, {"question_text", "content", "title", "stem", "question"})) {
-        return numberedDedupeKey(subject, u"|text|", *text);
-    }
-    return numberedDedupeKey(subject, u"|obj|", rawObjectToken(raw));
+    return questionDedupeKeyPartsWithRawId(QuestionMembers(raw), rawId, subject).toText();
 }
 
 QString questionDedupeKeyFromQuestion(const Question& question) {
-    const QString prefix = question.scopeId() + u'_';
+    return questionDedupeKeyPartsFromQuestion(question).toText();
+}
+
+QString QuestionDedupeKey::toText() const {
+    if (_kind == Kind::whole) {
+        return text().toString();
+    }
+    return numberedDedupeKey(_subject, kindMarker(_kind), text());
+}
+
+QuestionDedupeKey questionDedupeKeyPartsWithRawId(const QuestionMembers& members,
+                                                  const std::optional<QString>& rawId,
+                                                  TrainingSubject subject) {
+    using Kind = QuestionDedupeKey::Kind;
+    if (rawId) {
+        return {subject, Kind::id, *rawId};
+    }
+    if (auto text = firstNonEmptyString(
+            members, {"question_text", "content", "title", "stem", "question"})) {
+        return {subject, Kind::text, std::move(*text)};
+    }
+    return {subject, Kind::object, rawObjectToken(members.raw())};
+}
+
+QuestionDedupeKey questionDedupeKeyPartsFromQuestion(const Question& question) {
+    using Kind = QuestionDedupeKey::Kind;
+    const QString& scope = question.scopeId();
     const QString& id = question.id();
-    if (id.startsWith(prefix)) {
-        const QStringView rest = QStringView(id).sliced(prefix.size());
-        if (!rest.isEmpty() && !rest.startsWith(u'n')) {
-            return numberedDedupeKey(question.subject(), u"|id|", rest);
-        }
+    const qsizetype from = scope.size() + 1;
+    if (id.size() > from && id.startsWith(scope) && id.at(scope.size()) == u'_' &&
+        id.at(from) != u'n') {
+        return {question.subject(), Kind::id, id, from};
     }
-    const QString stem = trimmedText(question.stem());
+    QString stem = trimmedText(question.stem());
     if (!stem.isEmpty()) {
-        return numberedDedupeKey(question.subject(), u"|text|", stem);
+        return {question.subject(), Kind::text, std::move(stem)};
     }
-    return id;
+    return wholeDedupeKey(id);
 }
 
 } // namespace veyra

@@ -3,6 +3,7 @@
 #include "data/ecma_text.h"
 #include "data/question_from_json.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 
@@ -237,10 +238,6 @@ QString lowerTextOf(const Json* value) {
     return value == nullptr ? QString() : jsonTextForm(*value).toLower();
 }
 
-QString trimmedTextOf(const Json* value) {
-    return value == nullptr ? QString() : trimmedText(jsonTextForm(*value));
-}
-
 bool isNonBlankString(const Json* value) {
     if (value == nullptr || !value->is_string()) {
         return false;
@@ -270,10 +267,18 @@ std::optional<QString> nonBlankStringText(const Json* value) {
     return text;
 }
 
+// Whether upper-casing `label` may be left to _formatOptionLabel: an ASCII text upper-cases to
+// the same whether once or twice.
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The option texts are read into buffers of the thread's own, as they only go into the line.
 QString structuredTextEntry(const Json& entry, qsizetype position) {
-    const QString text = trimmedText(jsonTextForm(entry));
+    thread_local QString buffer;
+    const QStringView text = trimmedTextView(jsonTextInto(entry, buffer));
     if (text.isEmpty()) {
-        return text;
+        return {};
     }
     if (const auto match = matchLetterLine(text, true)) {
         return _formatOptionLabel(QStringView(&match->letter, 1), trimmedTextView(match->text));
@@ -281,13 +286,23 @@ QString structuredTextEntry(const Json& entry, qsizetype position) {
     if (position < positionLetterCount) {
         return _formatOptionLabel(positionLetter(position), text);
     }
-    return text;
+    return text.toString();
 }
 
 std::optional<QString> structuredObjectEntry(const Json& entry, qsizetype position) {
-    QString label = trimmedTextOf(firstPresentMember(entry, {"label", "key", "option"})).toUpper();
-    const QString text =
-        trimmedTextOf(firstPresentMember(entry, {"text", "content", "value", "title"}));
+    thread_local QString labelBuffer;
+    thread_local QString textBuffer;
+    const Json* labelValue = firstPresentMember(entry, {"label", "key", "option"});
+    const Json* textValue = firstPresentMember(entry, {"text", "content", "value", "title"});
+    QStringView label =
+        labelValue ? trimmedTextView(jsonTextInto(*labelValue, labelBuffer)) : QStringView();
+    const QStringView text =
+        textValue ? trimmedTextView(jsonTextInto(*textValue, textBuffer)) : QStringView();
+    QString upperLabel;
+    if (!isAscii(label)) {
+        upperLabel = label.toString().toUpper();
+        label = upperLabel;
+    }
     if (label.isEmpty() && position < positionLetterCount) {
         label = positionLetter(position);
     }
@@ -529,26 +544,34 @@ QStringList _defaultJudgeOptions() {
 }
 
 QString _questionTypeString(const Json& raw) {
-    if (const Json* value = firstPresentMember(raw, {"question_type", "type"})) {
+    return _questionTypeString(QuestionMembers(raw));
+}
+
+QString _questionTypeString(const QuestionMembers& members) {
+    if (const Json* value = members.firstPresent({"question_type", "type"})) {
         return jsonTextForm(*value).toLower();
     }
     return QStringLiteral("single");
 }
 
 QStringList _parseOptions(const Json& raw, QuestionType type) {
-    const DecodedJsonList structured = _decodeJsonList(jsonMember(raw, "options_list"));
+    return _parseOptions(QuestionMembers(raw), type);
+}
+
+QStringList _parseOptions(const QuestionMembers& members, QuestionType type) {
+    const DecodedJsonList structured = _decodeJsonList(members.member("options_list"));
     if (QStringList lines = _parseOptionsFromList(structured.list); !lines.isEmpty()) {
         return lines;
     }
-    const QString typeText = _questionTypeString(raw);
-    const bool judge = lowerTextOf(jsonMember(raw, "options_format")) == u"judgment" ||
+    const QString typeText = _questionTypeString(members);
+    const bool judge = lowerTextOf(members.member("options_format")) == u"judgment" ||
                        type == QuestionType::judge || typeText == u"judgment";
     if (const std::optional<QString> freeText =
-            nonBlankStringText(jsonMember(raw, "options_text"))) {
+            nonBlankStringText(members.member("options_text"))) {
         const QString judgeText = QStringLiteral("judgment");
         return formattedItems(_parseOptionsFallback(*freeText, judge ? judgeText : typeText), true);
     }
-    const Json* legacy = firstPresentMember(raw, {"options", "choices"});
+    const Json* legacy = members.firstPresent({"options", "choices"});
     if (const std::optional<QString> legacyText = nonBlankStringText(legacy)) {
         return formattedItems(_parseOptionsFallback(*legacyText, typeText), false);
     }
@@ -565,19 +588,26 @@ QStringList _answerToOptionKeys(QStringView answer, const QStringList& options, 
 }
 
 QStringList _parseCorrectAnswers(const Json& raw, const QStringList& options, QuestionType type) {
-    const Json* answer = firstPresentMember(raw, {"correct_answer", "correct_answers", "answer",
-                                                  "answers", "standard_answer", "right_answer"});
+    return _parseCorrectAnswers(QuestionMembers(raw), options, type);
+}
+
+QStringList _parseCorrectAnswers(const QuestionMembers& members, const QStringList& options,
+                                 QuestionType type) {
+    const Json* answer = members.firstPresent({"correct_answer", "correct_answers", "answer",
+                                               "answers", "standard_answer", "right_answer"});
     if (answer == nullptr) {
         return {};
     }
     const QList<OptionFacts> facts = optionFacts(options);
     KeySet keys;
+    // The answer's texts are only matched, so they are read into buffers of the thread's own.
+    thread_local QString answerBuffer;
     if (answer->is_array()) {
         for (const Json& element : *answer) {
-            addAnswerKeys(jsonTextForm(element), options, facts, type, keys);
+            addAnswerKeys(jsonTextInto(element, answerBuffer), options, facts, type, keys);
         }
     } else {
-        const QString whole = trimmedText(jsonTextForm(*answer));
+        const QStringView whole = trimmedTextView(jsonTextInto(*answer, answerBuffer));
         if (whole.contains(u',') || whole.contains(u'，') || whole.contains(u'、')) {
             for (QStringView piece : splitTrimmed(whole, isAnswerSeparator)) {
                 addAnswerKeys(piece, options, facts, type, keys);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/json_value.h"
+#include "data/question_from_json.h"
 #include "models/question_models.h"
 
 #include <QList>
@@ -25,10 +26,13 @@ struct _OptionItem {
 
 // The option lines of a raw question of the given type; empty when it has none.
 QStringList _parseOptions(const Json& raw, QuestionType type);
+QStringList _parseOptions(const QuestionMembers& members, QuestionType type);
 
 // The lines of `options` that the raw question's answer names, in the order of `options`; empty
 // when the answer names none.
 QStringList _parseCorrectAnswers(const Json& raw, const QStringList& options, QuestionType type);
+QStringList _parseCorrectAnswers(const QuestionMembers& members, const QStringList& options,
+                                 QuestionType type);
 
 // One option line from a label and a text. A letter the text carries itself wins over the label.
 QString _formatOptionLabel(QStringView label, QStringView text);
@@ -59,6 +63,7 @@ QStringList _defaultJudgeOptions();
 
 // The lower-cased text of `question_type`, else `type`, else "single".
 QString _questionTypeString(const Json& raw);
+QString _questionTypeString(const QuestionMembers& members);
 
 // The keys one answer text names among `options`, in the order found, without repeats.
 QStringList _answerToOptionKeys(QStringView answer, const QStringList& options, QuestionType type);

@@ -29,6 +29,25 @@ void appendUnseen(QList<Question>& kept, const QList<Question>& questions, QSet<
     }
 }
 
+// appendUnseen for the questions that parsing kept in this reload. Such a question with a raw id
+// that is not empty and does not start with "n" has for parsed-level key its raw-level key: the
+// subject, "|id|" and the raw id. The raw-level filter lets one question of each such key
+// through in the whole reload, so these keys cannot repeat and are neither looked up nor
+// recorded; every other kind of key can never equal one of them.
+void appendUnseenParsed(QList<Question>& kept, const QList<Question>& questions,
+                        QSet<QuestionDedupeKey>& seen) {
+    for (const Question& question : questions) {
+        QuestionDedupeKey key = questionDedupeKeyPartsFromQuestion(question);
+        if (key.kind() != QuestionDedupeKey::Kind::id) {
+            if (seen.contains(key)) {
+                continue;
+            }
+            seen.insert(std::move(key));
+        }
+        kept.append(question);
+    }
+}
+
 // The steps of a scope over raw questions with their facts; the functions over plain lists
 // below run these same steps.
 
@@ -153,6 +172,18 @@ RawQuestionFactsList filterFacts(RawQuestionFactsList list, TrainingSubject defa
         isObjectIdentityKey);
 }
 
+RawQuestionFactsList filterFacts(RawQuestionFactsList list, TrainingSubject defaultSubject,
+                                 QSet<QuestionDedupeKey>& keys) {
+    return filterFacts(
+        std::move(list), defaultSubject, keys,
+        [](const RawQuestionFacts& facts, TrainingSubject subject) {
+            return questionDedupeKeyPartsWithRawId(facts.members(), facts.rawId(), subject);
+        },
+        [](const QuestionDedupeKey& key, TrainingSubject) {
+            return key.kind() == QuestionDedupeKey::Kind::object;
+        });
+}
+
 QList<Question> parseFacts(const RawQuestionFactsList& list, const QString& scopeId,
                            int startNumber, TrainingSubject defaultSubject) {
     QList<Question> parsed;
@@ -163,7 +194,7 @@ QList<Question> parseFacts(const RawQuestionFactsList& list, const QString& scop
             continue;
         }
         std::optional<Question> question = parseOneWithRawId(
-            facts.object(), facts.rawId(), number, scopeId, facts.subjectOr(defaultSubject));
+            facts.members(), facts.rawId(), number, scopeId, facts.subjectOr(defaultSubject));
         if (question) {
             parsed.append(std::move(*question));
             ++number;
@@ -193,11 +224,12 @@ RawQuestionList objectsOf(const RawQuestionFactsList& facts) {
 } // namespace
 
 RawQuestionFacts::RawQuestionFacts(const Json* element)
-    : _object(element), _rawId(element->is_object() ? apiQuestionRawId(*element) : std::nullopt) {}
+    : _members(*element), _rawId(element->is_object() ? apiQuestionRawId(_members) : std::nullopt) {
+}
 
 TrainingSubject RawQuestionFacts::subjectOr(TrainingSubject fallback) const {
     if (!_ownSubjectKnown) {
-        _ownSubject = inferQuestionSubject(*_object);
+        _ownSubject = inferQuestionSubject(_members);
         _ownSubjectKnown = true;
     }
     return _ownSubject.value_or(fallback);
@@ -330,8 +362,8 @@ void QuestionBankReload::addFilteredScope(const QString& scopeId, const QString&
     _nextNumber += static_cast<int>(parsedLegal.size());
     // Keeping the first of each parsed-level key scope by scope gives what one pass over the
     // whole bank at the end would, and leaves less to do after the last response.
-    appendUnseen(_collected, parsedProfessional, _parsedKeys);
-    appendUnseen(_collected, parsedLegal, _parsedKeys);
+    appendUnseenParsed(_collected, parsedProfessional, _parsedKeys);
+    appendUnseenParsed(_collected, parsedLegal, _parsedKeys);
 
     _appendScopeLoadStatus(
         _notes, _errors, title, filtered.rawCount,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/json_value.h"
+#include "data/question_from_json.h"
 #include "models/question_models.h"
 
 #include <QList>
@@ -75,18 +76,21 @@ struct QuestionBankReloadResult {
 };
 
 // A raw question object with what the reload works out about it once, at the first step that
-// needs it, instead of at every step: its raw id, and the subject it names itself.
+// needs it, instead of at every step: where its members are, its raw id, and the subject it
+// names itself.
 class RawQuestionFacts {
 public:
     explicit RawQuestionFacts(const Json* element);
 
-    const Json& object() const { return *_object; }
+    const Json& object() const { return _members.raw(); }
+    // The members that normalisation reads, found once for every step.
+    const QuestionMembers& members() const { return _members; }
     const std::optional<QString>& rawId() const { return _rawId; }
     // The subject the object names, else `fallback`.
     TrainingSubject subjectOr(TrainingSubject fallback) const;
 
 private:
-    const Json* _object;
+    QuestionMembers _members;
     std::optional<QString> _rawId;
     // Worked out on first use.
     mutable std::optional<TrainingSubject> _ownSubject;
@@ -116,7 +120,8 @@ public:
     void addScopeResponse(const QString& scopeId, const QString& title, const Json& response);
 
     // addScopeResponse in two steps: extracting, sorting and filtering against the scopes before,
-    // then parsing and the status line. The response must outlive the second step.
+    // then parsing and the status line. The response must outlive the second step, and the
+    // filtered questions of the second step must come from this reload's first step.
     FilteredScopeQuestions filterScopeResponse(const Json& response);
     void addFilteredScope(const QString& scopeId, const QString& title,
                           const FilteredScopeQuestions& filtered);
@@ -129,10 +134,10 @@ public:
 
 private:
     QList<Question> _collected; // without repeated parsed-level keys
-    QSet<QString> _parsedKeys;
+    QSet<QuestionDedupeKey> _parsedKeys;
     QStringList _errors;
     QStringList _notes;
-    QSet<QString> _keys;
+    QSet<QuestionDedupeKey> _keys;
     int _nextNumber = 1;
 };
 
