@@ -229,7 +229,9 @@ private Q_SLOTS:
         QVERIFY(image);
         const double ratio = login.app.window().devicePixelRatioF();
         const QSizeF expected = LoginPage::logoSizeFor(390, ratio);
-        QCOMPARE(login.app.find(QStringLiteral("loginLogo"))->size(), expected.toSize());
+        const QWidget* logoBox = login.app.find(QStringLiteral("loginLogo"));
+        QVERIFY(logoBox);
+        QCOMPARE(logoBox->size(), expected.toSize());
         QCOMPARE(QSize(334, 167), expected.toSize());
         const QPixmap logo = image->pixmap();
         QCOMPARE(logo.size(), (expected * ratio).toSize());

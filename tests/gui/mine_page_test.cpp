@@ -93,9 +93,15 @@ bool savedSessionGone(GuiApp& app) {
     return true;
 }
 
-void press(QWidget* widget) {
+// Presses `widget` through its accessibility interface; false when it offers no actions.
+bool press(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr;
+    if (!actions) {
+        return false;
+    }
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
 }
 
 } // namespace
@@ -319,10 +325,10 @@ private Q_SLOTS:
         QAccessibleInterface* editAccessible = QAccessible::queryAccessibleInterface(edit);
         QCOMPARE(editAccessible->role(), QAccessible::Button);
         QCOMPARE(editAccessible->text(QAccessible::Name), QStringLiteral("修改"));
-        press(edit);
+        QVERIFY(press(edit));
         QVERIFY(app.waitForWidget(QStringLiteral("examScopePage")));
         // A second press while the page is open opens nothing more.
-        press(edit);
+        QVERIFY(press(edit));
         QTest::qWait(150);
         QCOMPARE(navigator->depth(), 2);
         QVERIFY(app.click(QStringLiteral("examScopeCloseButton")));
@@ -332,9 +338,9 @@ private Q_SLOTS:
         QAccessibleInterface* tileAccessible = QAccessible::queryAccessibleInterface(tile);
         QCOMPARE(tileAccessible->role(), QAccessible::Button);
         QCOMPARE(tileAccessible->text(QAccessible::Name), QStringLiteral("退出登录"));
-        press(tile);
+        QVERIFY(press(tile));
         QVERIFY(app.waitForWidget(QStringLiteral("logoutDialog")));
-        press(tile);
+        QVERIFY(press(tile));
         QTest::qWait(150);
         QCOMPARE(app.rootWidget()
                      ->findChildren<veyra::OverlayDialog*>(QStringLiteral("logoutDialog"))
@@ -343,7 +349,7 @@ private Q_SLOTS:
         auto* cancel = app.find<QAbstractButton>(QStringLiteral("logoutCancelButton"));
         QCOMPARE(QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name),
                  QStringLiteral("取消"));
-        press(cancel);
+        QVERIFY(press(cancel));
         QVERIFY(GuiApp::waitFor([&] { return !logoutDialog(app); }));
 
         // The keyboard reaches both and Enter presses them.

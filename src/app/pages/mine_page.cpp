@@ -373,7 +373,7 @@ QCoro::Task<> MinePage::_openExamScopeEditor() {
 }
 
 QCoro::Task<> MinePage::_confirmLogout() {
-    if (_logoutDialog && _logoutDialog->isVisible()) {
+    if (const QWidget* open = _logoutDialog.data(); open && open->isVisible()) {
         co_return;
     }
     const QPointer<Page> self(this);

@@ -355,8 +355,9 @@ QCoro::Task<> QuestionPracticePage::_showAnswerSheet(bool fromCompletion) {
         if (Navigator* stack = Navigator::of(self)) {
             stack->pop(*sheetRef);
         }
-        if (stillShown(self)) {
-            self->_state->jumpTo(index);
+        QuestionPracticePage* page = self.data();
+        if (page && stillShown(self)) {
+            page->_state->jumpTo(index);
         }
     };
     if (fromCompletion) {

@@ -38,9 +38,12 @@ class AnswerCellAccessible : public QAccessibleInterface, public QAccessibleActi
 public:
     AnswerCellAccessible(AnswerSheetGrid* grid, int index) : _grid(grid), _index(index) {}
 
-    bool isValid() const override { return _grid && _index < _grid->itemCount(); }
+    bool isValid() const override { return validGrid() != nullptr; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return _grid ? _grid->window()->windowHandle() : nullptr; }
+    QWindow* window() const override {
+        const AnswerSheetGrid* grid = _grid.data();
+        return grid ? grid->window()->windowHandle() : nullptr;
+    }
     QAccessibleInterface* parent() const override {
         return _grid ? QAccessible::queryAccessibleInterface(_grid.data()) : nullptr;
     }
@@ -50,30 +53,29 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text kind) const override {
-        if (!isValid()) {
-            return {};
-        }
-        if (kind == QAccessible::Name) {
-            return _grid->cellName(_index);
+        const AnswerSheetGrid* grid = validGrid();
+        if (grid && kind == QAccessible::Name) {
+            return grid->cellName(_index);
         }
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
-        if (!isValid()) {
+        const AnswerSheetGrid* grid = validGrid();
+        if (!grid) {
             return {};
         }
-        const QRect local = _grid->cellRect(_index);
-        return QRect(_grid->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = grid->cellRect(_index);
+        return QRect(grid->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override {
         QAccessible::State state;
         state.focusable = true;
-        if (isValid()) {
-            state.focused = _grid->hasFocus() && _grid->focusedCell() == _index;
-            state.invisible = !_grid->isVisible();
+        if (const AnswerSheetGrid* grid = validGrid()) {
+            state.focused = grid->hasFocus() && grid->focusedCell() == _index;
+            state.invisible = !grid->isVisible();
         }
         return state;
     }
@@ -86,8 +88,9 @@ public:
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override {
-        if (action == pressAction() && isValid()) {
-            _grid->activate(_index);
+        AnswerSheetGrid* grid = validGrid();
+        if (grid && action == pressAction()) {
+            grid->activate(_index);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -95,6 +98,12 @@ public:
     int index() const { return _index; }
 
 private:
+    // The grid while this is one of its cells, else nullptr.
+    AnswerSheetGrid* validGrid() const {
+        AnswerSheetGrid* grid = _grid.data();
+        return grid && _index < grid->itemCount() ? grid : nullptr;
+    }
+
     QPointer<AnswerSheetGrid> _grid;
     int _index;
 };
