@@ -4,6 +4,8 @@
 #include "services/store_in_use_error.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ int runApplication(int argc, char** argv) {
         veyra::AppContext::current();
     } catch (const veyra::StoreInUseError&) {
         return veyra::handOverToRunningInstance();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "veyra_app: the store cannot be opened: %s\n", failure.what());
+        return 1;
     }
     return veyra::runHost(application, [] { return new veyra::MockExamApp; });
 }
