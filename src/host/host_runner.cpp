@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -75,9 +76,11 @@ int handOverToRunningInstance() {
     const QString message = QStringLiteral("Veyra 已在运行，请使用已打开的窗口。");
     std::fprintf(stderr, "veyra_app: %s\n", message.toUtf8().constData());
     std::fflush(stderr);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Veyra"), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Veyra"), message, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("alreadyRunningMessage"));
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ok->setText(QStringLiteral("确定"));
+    ok->setIcon(QIcon());
     box.exec();
     return 0;
 }
