@@ -51,7 +51,10 @@ QCoro::Task<std::optional<bool>> dialogAnswer(QDialog* dialog) {
     // Destroyed unfinished (the window closed): the wait ends without an answer instead of
     // never.
     QObject::connect(dialog, &QObject::destroyed, [outcome] { outcome->complete(std::nullopt); });
-    co_return co_await DialogFinished{outcome};
+    // A named awaiter: GCC 12 destroys a temporary awaiter of a co_await twice, which would
+    // release the shared outcome once too often.
+    DialogFinished finished{outcome};
+    co_return co_await finished;
 }
 
 } // namespace veyra
