@@ -133,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     after.insert_or_assign(change.key, *change.value);
     journal.write({change}, loaded, after);
     const PreferenceMap reloaded = PreferencesJournal(path).load();
-    if (utf8Exact(loaded)) {
+    // A splice in the middle of a long text may cut a surrogate pair, and a lone half cannot
+    // be stored exactly either.
+    if (utf8Exact(loaded) && utf8Exact(after)) {
         VEYRA_FUZZ_CHECK(reloaded == after, "a write after a load reads back with all before it");
     }
     return 0;
