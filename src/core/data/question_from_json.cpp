@@ -32,40 +32,49 @@ constexpr std::array<std::string_view, QuestionMembers::knownCount> questionMemb
 constexpr std::size_t subjectKeyCount = 17;
 constexpr std::size_t subjectMemberCount = 21;
 
-// For each length of name, the indices into questionMemberKeys of the names of that length (-1
-// after the last), so that a member name is compared with the few known names of its length.
+// The indices into questionMemberKeys, placed by a hash of the name with linear probing: a member
+// name is then compared with one known name, rarely two.
 constexpr std::size_t longestQuestionMemberKey = 21;
-constexpr std::size_t namesPerLength = 8;
-constexpr auto questionMemberSlotsByLength = [] {
-    std::array<std::array<signed char, namesPerLength>, longestQuestionMemberKey + 1> table{};
-    for (auto& row : table) {
-        row.fill(-1);
-    }
+constexpr std::size_t memberSlotTableSize = 256;
+static_assert(std::all_of(questionMemberKeys.begin(), questionMemberKeys.end(),
+                          [](std::string_view key) {
+                              return !key.empty() && key.size() <= longestQuestionMemberKey;
+                          }));
+
+constexpr std::size_t memberNameHash(std::string_view key) {
+    const auto unit = [&key](std::size_t index) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(key[index]));
+    };
+    return (key.size() * 37 + unit(0) * 11 + unit(key.size() / 2) * 5 + unit(key.size() - 1)) %
+           memberSlotTableSize;
+}
+
+constexpr auto questionMemberSlotTable = [] {
+    std::array<signed char, memberSlotTableSize> table{};
+    table.fill(-1);
     for (std::size_t slot = 0; slot < questionMemberKeys.size(); ++slot) {
-        auto& row = table.at(questionMemberKeys[slot].size());
-        std::size_t free = 0;
-        while (row.at(free) != -1) {
-            ++free;
+        std::size_t place = memberNameHash(questionMemberKeys[slot]);
+        while (table.at(place) != -1) {
+            place = (place + 1) % memberSlotTableSize;
         }
-        // The last entry of a row stays -1; at() fails the constant evaluation otherwise.
-        row.at(free + 1 == namesPerLength ? namesPerLength : free) = static_cast<signed char>(slot);
+        table.at(place) = static_cast<signed char>(slot);
     }
     return table;
 }();
 
 int questionMemberSlot(std::string_view key) {
-    if (key.size() > longestQuestionMemberKey) {
+    if (key.empty() || key.size() > longestQuestionMemberKey) {
         return -1;
     }
-    for (const signed char slot : questionMemberSlotsByLength[key.size()]) {
+    for (std::size_t place = memberNameHash(key);; place = (place + 1) % memberSlotTableSize) {
+        const signed char slot = questionMemberSlotTable[place];
         if (slot < 0) {
-            break;
+            return -1;
         }
         if (questionMemberKeys[static_cast<std::size_t>(slot)] == key) {
             return slot;
         }
     }
-    return -1;
 }
 
 bool isJsonInteger(const Json& value) {
