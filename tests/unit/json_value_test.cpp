@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <random>
 
 using veyra::Json;
 
@@ -72,6 +73,71 @@ TEST(JsonValue, StringsDecodeLikeFromUtf8IntoExactlySizedBuffers) {
         EXPECT_EQ(text, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
             << utf8;
         EXPECT_LE(text.capacity(), text.size() + 8) << utf8;
+    }
+}
+
+namespace {
+
+std::string utf8Of(char32_t codePoint) {
+    std::string bytes;
+    if (codePoint < 0x80) {
+        bytes += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        bytes += static_cast<char>(0xC0 | codePoint >> 6);
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        bytes += static_cast<char>(0xE0 | codePoint >> 12);
+        bytes += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | codePoint >> 18);
+        bytes += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+        bytes += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return bytes;
+}
+
+// Both decoders against QString::fromUtf8, for one text.
+void expectDecodedLikeFromUtf8(const std::string& utf8) {
+    const QString expected = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QString whole = veyra::jsonStringToQString(utf8);
+    ASSERT_EQ(whole, expected) << utf8;
+    QString buffer;
+    ASSERT_EQ(veyra::jsonTextInto(veyra::Json(utf8), buffer), QStringView(expected)) << utf8;
+}
+
+} // namespace
+
+TEST(JsonValue, EveryCharacterDecodesLikeFromUtf8) {
+    for (char32_t codePoint = 1; codePoint <= 0x10FFFF; ++codePoint) {
+        if (codePoint >= 0xD800 && codePoint < 0xE000) {
+            continue;
+        }
+        // Alone, and between text on both sides.
+        const std::string character = utf8Of(codePoint);
+        expectDecodedLikeFromUtf8(character);
+        expectDecodedLikeFromUtf8("鉴" + character + "a");
+    }
+    // Encoded surrogates and overlong forms are invalid.
+    for (const char* invalid : {"\xED\xA0\x80", "\xED\xBF\xBF", "\xC0\xAF", "\xE0\x80\xAF",
+                                "\xF0\x80\x80\xAF", "\xF4\x90\x80\x80"}) {
+        expectDecodedLikeFromUtf8(std::string("甲") + invalid + "乙");
+    }
+}
+
+TEST(JsonValue, ArbitraryBytesDecodeLikeFromUtf8) {
+    // Bytes drawn mostly from lead and continuation bytes, so that broken sequences of every
+    // kind turn up.
+    const unsigned char alphabet[] = {'a',  ' ',  0x80, 0x8F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF,
+                                      0xE0, 0xE4, 0xED, 0xEF, 0xBB, 0xF0, 0xF4, 0xF5, 0xFF};
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 200000; ++round) {
+        std::string bytes(random() % 12, '\0');
+        for (char& byte : bytes) {
+            byte = static_cast<char>(alphabet[random() % sizeof alphabet]);
+        }
+        expectDecodedLikeFromUtf8(bytes);
     }
 }
 

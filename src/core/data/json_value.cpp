@@ -15,6 +15,51 @@ namespace veyra {
 
 namespace {
 
+bool isContinuationByte(unsigned char byte) {
+    return (byte & 0xC0u) == 0x80u;
+}
+
+// Decodes `utf8` into `units` (room for one unit per byte) the way QString::fromUtf8 does, for the
+// text that banks are made of: ASCII and the two- and three-byte forms of the Basic Multilingual
+// Plane. Returns the number of units, or -1 for anything else (a leading byte order mark, a
+// character beyond the plane, a noncharacter, an invalid sequence), which is left to Qt's decoder.
+qsizetype decodeCommonUtf8(const std::string& utf8, QChar* units) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* const end = byte + utf8.size();
+    if (utf8.size() >= 3 && byte[0] == 0xEF && byte[1] == 0xBB && byte[2] == 0xBF) {
+        return -1;
+    }
+    QChar* out = units;
+    while (byte < end) {
+        const unsigned lead = *byte;
+        if (lead < 0x80) {
+            *out++ = QChar(static_cast<char16_t>(lead));
+            ++byte;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            if (end - byte < 2 || !isContinuationByte(byte[1])) {
+                return -1;
+            }
+            *out++ = QChar(static_cast<char16_t>((lead & 0x1Fu) << 6 | (byte[1] & 0x3Fu)));
+            byte += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            if (end - byte < 3 || !isContinuationByte(byte[1]) || !isContinuationByte(byte[2])) {
+                return -1;
+            }
+            const unsigned unit = (lead & 0x0Fu) << 12 | (byte[1] & 0x3Fu) << 6 | (byte[2] & 0x3Fu);
+            // Overlong forms, surrogates and noncharacters.
+            if (unit < 0x800 || (unit >= 0xD800 && unit < 0xE000) ||
+                (unit >= 0xFDD0 && unit < 0xFDF0) || unit >= 0xFFFE) {
+                return -1;
+            }
+            *out++ = QChar(static_cast<char16_t>(unit));
+            byte += 3;
+        } else {
+            return -1;
+        }
+    }
+    return out - units;
+}
+
 bool isAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
@@ -142,8 +187,12 @@ QString jsonStringToQString(const std::string& utf8) {
         return QString::fromLatin1(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
     thread_local std::vector<QChar> scratch;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QByteArrayView bytes(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    scratch.resize(utf8.size());
+    if (const qsizetype size = decodeCommonUtf8(utf8, scratch.data()); size >= 0) {
+        return QString(scratch.data(), size);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     scratch.resize(static_cast<size_t>(decoder.requiredSpace(bytes.size())));
     const QChar* end = decoder.appendToBuffer(scratch.data(), bytes);
     return QString(scratch.data(), end - scratch.data());
@@ -165,6 +214,9 @@ QStringView jsonTextInto(const Json& value, QString& buffer) {
             units[i] = QChar(static_cast<char16_t>(utf8[static_cast<std::size_t>(i)]));
         }
         return QStringView(units, size);
+    }
+    if (const qsizetype decoded = decodeCommonUtf8(utf8, units); decoded >= 0) {
+        return QStringView(units, decoded);
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QByteArrayView bytes(utf8.data(), size);
