@@ -329,13 +329,74 @@ TEST(QuestionBankReloadSteps, AnEmptyBankLeavesNoLoadedScopesAndExplainsWhy) {
               QStringLiteral("未获取到题目，请确认已选择执业范围（如 id=16 人体损伤程度鉴定）"));
 }
 
-TEST(QuestionBankReloadSteps, FilteringAheadOfParsingGivesTheSameBank) {
+// The reload against the steps one after the other over whole lists: extraction, sorting,
+// filtering against the scopes before, parsing, then dropping repeated parsed-level keys.
+TEST(QuestionBankReloadSteps, GivesWhatTheStepsGiveOneAfterTheOther) {
+    Json noAnswer = raw(8, "无答案");
+    noAnswer.erase("correct_answer");
+    const std::vector<Json> responses = {
+        // Repeats within a list, across the top level and `data`, and between the two lists.
+        {{"professional_questions",
+          Json::array({raw(1), raw(2), raw(1, "又一"), raw(nullptr, "无编号"), noAnswer})},
+         {"legal_questions", Json::array({raw(2, "法"), raw(3), raw(3)})},
+         {"data", {{"professional_questions", Json::array({raw(2), raw(4), raw(1)})}}}},
+        // Only a generic list, with a repeat and subjects of its own.
+        {{"questions", Json::array({rawWithSubject(5, "法律法规"), raw(6), raw(5),
+                                    raw(nullptr, "无编号"), rawWithSubject(1, "法律法规")})}},
+        // Delivered before, under the same and another subject.
+        {{"professional_questions", Json::array({raw(4), rawWithSubject(4, "法律"), raw(7)})},
+         {"questions", Json::array({raw(9)})}},
+    };
+    QuestionBankReload reload;
+    QSet<QString> keys;
+    QList<Question> stepwise;
+    QStringList notes;
+    QStringList errors;
+    QStringList scopeIds;
+    int next = 1;
+    for (std::size_t i = 0; i < responses.size(); ++i) {
+        const QString scopeId = QString::number(16 + static_cast<int>(i));
+        const QString title = "题库" + scopeId;
+        scopeIds.append(scopeId);
+        reload.addScopeResponse(scopeId, title, responses[i]);
+
+        const PartitionedScopeQuestions sorted =
+            _partitionQuestionsBySubject(_extractQuestionsFromScopeResponse(responses[i]));
+        const RawQuestionList professional =
+            _filterRawGlobally(sorted.professional, TrainingSubject::professional, keys);
+        const RawQuestionList legal =
+            _filterRawGlobally(sorted.legal, TrainingSubject::legal, keys);
+        QList<Question> parsed =
+            _parseRawQuestions(professional, scopeId, next, TrainingSubject::professional);
+        next += static_cast<int>(parsed.size());
+        const QList<Question> parsedLegal =
+            _parseRawQuestions(legal, scopeId, next, TrainingSubject::legal);
+        next += static_cast<int>(parsedLegal.size());
+        parsed += parsedLegal;
+        stepwise += parsed;
+        _appendScopeLoadStatus(
+            notes, errors, title,
+            static_cast<qsizetype>(sorted.professional.size() + sorted.legal.size()),
+            static_cast<qsizetype>(professional.size() + legal.size()), parsed.size());
+    }
+    const QList<Question> expected = _dedupeParsedQuestions(stepwise);
+    const QuestionBankReloadResult result = reload.finish(scopeIds);
+    EXPECT_EQ(result.questions, expected);
+    // In 17 the question without an id repeats the text of one delivered by 16; in 18 the
+    // second 4 repeats an id of the same scope, whatever subject it names.
+    EXPECT_EQ(questionIds(result.questions),
+              (Ids{"16_1", "16_n2", "16_4", "16_2", "16_3", "17_6", "17_5", "17_1", "18_7"}));
+    EXPECT_EQ(result.loadMessage, _buildLoadSummary(notes, errors, expected));
+    EXPECT_EQ(result.loadMessage, QStringLiteral("题库16：已解析 5 / 6 题，部分题目格式不兼容"));
+}
+
+TEST(QuestionBankReloadSteps, SortingAheadOfTheScopesBeforeGivesTheSameBank) {
     Json unanswered = raw(3);
     unanswered.erase("correct_answer");
     const std::vector<std::pair<QString, Json>> scopes = {
         {"16",
          {{"professional_questions",
-           Json::array({raw(1), raw(2, "共用题干"), raw(nullptr, "无编号"), unanswered})}}},
+           Json::array({raw(1), raw(2, "共用题干"), raw(nullptr, "无编号"), unanswered, raw(1)})}}},
         {"17", {{"professional_questions", Json::array({raw(1), raw(nullptr, "无编号"), raw(4)})}}},
         {"18", {{"professional_questions", Json::array({raw(5), raw(nullptr, "另一道")})}}},
     };
@@ -345,21 +406,22 @@ TEST(QuestionBankReloadSteps, FilteringAheadOfParsingGivesTheSameBank) {
     for (const auto& [scopeId, response] : scopes) {
         inTurn.addScopeResponse(scopeId, "题库" + scopeId, response);
     }
-    // The service filters a scope while the scope before it is still being parsed.
+    // The service sorts a scope while the scope before it is still being parsed.
     QuestionBankReload ahead;
-    std::vector<FilteredScopeQuestions> filtered;
-    filtered.push_back(ahead.filterScopeResponse(scopes[0].second));
-    filtered.push_back(ahead.filterScopeResponse(scopes[1].second));
-    ahead.addFilteredScope("16", "题库16", filtered[0]);
-    filtered.push_back(ahead.filterScopeResponse(scopes[2].second));
-    ahead.addFilteredScope("17", "题库17", filtered[1]);
-    ahead.addFilteredScope("18", "题库18", filtered[2]);
+    std::vector<SortedScopeQuestions> sorted;
+    sorted.push_back(QuestionBankReload::sortScopeResponse(scopes[0].second));
+    sorted.push_back(QuestionBankReload::sortScopeResponse(scopes[1].second));
+    ahead.addSortedScope("16", "题库16", sorted[0]);
+    sorted.push_back(QuestionBankReload::sortScopeResponse(scopes[2].second));
+    ahead.addSortedScope("17", "题库17", sorted[1]);
+    ahead.addSortedScope("18", "题库18", sorted[2]);
 
     const QuestionBankReloadResult expected = inTurn.finish(ids);
     const QuestionBankReloadResult result = ahead.finish(ids);
     EXPECT_EQ(questionIds(expected.questions),
               (Ids{"16_1", "16_2", "16_n3", "17_4", "18_5", "18_n6"}));
     EXPECT_EQ(idsAndNumbers(result.questions), idsAndNumbers(expected.questions));
+    // The repeated id within the list of 16 counts once.
     EXPECT_EQ(result.loadMessage, QStringLiteral("题库16：已解析 3 / 4 题，部分题目格式不兼容"));
     EXPECT_EQ(result.loadMessage, expected.loadMessage);
 }

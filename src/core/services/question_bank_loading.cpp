@@ -29,25 +29,6 @@ void appendUnseen(QList<Question>& kept, const QList<Question>& questions, QSet<
     }
 }
 
-// appendUnseen for the questions that parsing kept in this reload. Such a question with a raw id
-// that is not empty and does not start with "n" has for parsed-level key its raw-level key: the
-// subject, "|id|" and the raw id. The raw-level filter lets one question of each such key
-// through in the whole reload, so these keys cannot repeat and are neither looked up nor
-// recorded; every other kind of key can never equal one of them.
-void appendUnseenParsed(QList<Question>& kept, const QList<Question>& questions,
-                        QSet<QuestionDedupeKey>& seen) {
-    for (const Question& question : questions) {
-        QuestionDedupeKey key = questionDedupeKeyPartsFromQuestion(question);
-        if (key.kind() != QuestionDedupeKey::Kind::id) {
-            if (seen.contains(key)) {
-                continue;
-            }
-            seen.insert(std::move(key));
-        }
-        kept.append(question);
-    }
-}
-
 // The steps of a scope over raw questions with their facts; the functions over plain lists
 // below run these same steps.
 
@@ -57,52 +38,55 @@ struct ScopeFacts {
     RawQuestionFactsList generic;
 };
 
-struct PartitionedFacts {
-    RawQuestionFactsList professional;
-    RawQuestionFactsList legal;
-};
-
+// Appends the object elements of `incoming`; with `seenRawIds`, only those whose raw id it does
+// not hold yet (and records them).
 void mergeFacts(RawQuestionFactsList& accumulated, const Json* incoming,
-                QSet<QString>& seenRawIds) {
+                QSet<QString>* seenRawIds) {
     if (incoming == nullptr) {
         return;
     }
+    accumulated.reserve(accumulated.size() + incoming->size());
     for (const Json& element : *incoming) {
         if (!element.is_object()) {
             continue;
         }
         RawQuestionFacts facts(&element);
-        if (const std::optional<QString>& rawId = facts.rawId()) {
-            if (seenRawIds.contains(*rawId)) {
+        if (const std::optional<QString>& rawId = facts.rawId(); rawId && seenRawIds) {
+            if (seenRawIds->contains(*rawId)) {
                 continue;
             }
-            seenRawIds.insert(*rawId);
+            seenRawIds->insert(*rawId);
         }
         accumulated.push_back(std::move(facts));
     }
 }
 
-ScopeFacts extractFacts(const Json& response) {
+// The three lists of a response; with `dropRepeatedIds`, an element whose raw id appeared earlier
+// in its list is left out.
+ScopeFacts extractFacts(const Json& response, bool dropRepeatedIds) {
     ScopeFacts lists;
     QSet<QString> professionalSeen;
     QSet<QString> legalSeen;
     QSet<QString> genericSeen;
+    const auto seen = [dropRepeatedIds](QSet<QString>& set) {
+        return dropRepeatedIds ? &set : nullptr;
+    };
     for (const Json* payload : _responsePayloadMaps(response)) {
         mergeFacts(lists.professional,
                    _readList(*payload, {"professional_questions", "professionalQuestions"}),
-                   professionalSeen);
+                   seen(professionalSeen));
         mergeFacts(lists.legal,
                    _readList(*payload, {"legal_knowledge_questions", "legalKnowledgeQuestions",
                                         "legal_questions", "legalKnowledgeQuestion"}),
-                   legalSeen);
+                   seen(legalSeen));
         mergeFacts(lists.generic, _readList(*payload, {"questions", "question_list", "items"}),
-                   genericSeen);
+                   seen(genericSeen));
     }
     return lists;
 }
 
 // Sorts `facts` into `partition` unless it is no object or its raw id was seen in this scope.
-void addItem(PartitionedFacts& partition, QSet<QString>& seenRawIds, RawQuestionFacts facts,
+void addItem(SortedScopeQuestions& partition, QSet<QString>& seenRawIds, RawQuestionFacts facts,
              TrainingSubject subject) {
     if (!facts.object().is_object()) {
         return;
@@ -117,8 +101,10 @@ void addItem(PartitionedFacts& partition, QSet<QString>& seenRawIds, RawQuestion
         .push_back(std::move(facts));
 }
 
-PartitionedFacts partitionFacts(ScopeFacts lists) {
-    PartitionedFacts partition;
+SortedScopeQuestions partitionFacts(ScopeFacts lists) {
+    SortedScopeQuestions partition;
+    partition.professional.reserve(lists.professional.size() + lists.generic.size());
+    partition.legal.reserve(lists.legal.size() + lists.generic.size());
     QSet<QString> seenRawIds;
     const bool onlyGeneric = lists.legal.empty() && lists.professional.empty();
     for (RawQuestionFacts& facts : lists.legal) {
@@ -170,18 +156,6 @@ RawQuestionFactsList filterFacts(RawQuestionFactsList list, TrainingSubject defa
             return questionDedupeKeyWithRawId(facts.object(), facts.rawId(), subject);
         },
         isObjectIdentityKey);
-}
-
-RawQuestionFactsList filterFacts(RawQuestionFactsList list, TrainingSubject defaultSubject,
-                                 QSet<QuestionDedupeKey>& keys) {
-    return filterFacts(
-        std::move(list), defaultSubject, keys,
-        [](const RawQuestionFacts& facts, TrainingSubject subject) {
-            return questionDedupeKeyPartsWithRawId(facts.members(), facts.rawId(), subject);
-        },
-        [](const QuestionDedupeKey& key, TrainingSubject) {
-            return key.kind() == QuestionDedupeKey::Kind::object;
-        });
 }
 
 QList<Question> parseFacts(const RawQuestionFactsList& list, const QString& scopeId,
@@ -257,19 +231,19 @@ const Json* _readList(const Json& payload, std::initializer_list<std::string_vie
 void _mergeListsDedup(RawQuestionList& accumulated, const Json* incoming,
                       QSet<QString>& seenRawIds) {
     RawQuestionFactsList merged;
-    mergeFacts(merged, incoming, seenRawIds);
+    mergeFacts(merged, incoming, &seenRawIds);
     for (const RawQuestionFacts& facts : merged) {
         accumulated.push_back(&facts.object());
     }
 }
 
 ScopeQuestionLists _extractQuestionsFromScopeResponse(const Json& response) {
-    const ScopeFacts facts = extractFacts(response);
+    const ScopeFacts facts = extractFacts(response, true);
     return {objectsOf(facts.professional), objectsOf(facts.legal), objectsOf(facts.generic)};
 }
 
 PartitionedScopeQuestions _partitionQuestionsBySubject(const ScopeQuestionLists& lists) {
-    const PartitionedFacts partition =
+    const SortedScopeQuestions partition =
         partitionFacts({factsOf(lists.professional), factsOf(lists.legal), factsOf(lists.generic)});
     return {objectsOf(partition.professional), objectsOf(partition.legal)};
 }
@@ -338,37 +312,71 @@ std::optional<qint64> QuestionBankReload::scopeNumber(const QString& scopeId,
 
 void QuestionBankReload::addScopeResponse(const QString& scopeId, const QString& title,
                                           const Json& response) {
-    addFilteredScope(scopeId, title, filterScopeResponse(response));
+    addSortedScope(scopeId, title, sortScopeResponse(response));
 }
 
-FilteredScopeQuestions QuestionBankReload::filterScopeResponse(const Json& response) {
-    PartitionedFacts partition = partitionFacts(extractFacts(response));
-    FilteredScopeQuestions filtered;
-    filtered.rawCount =
-        static_cast<qsizetype>(partition.professional.size() + partition.legal.size());
-    filtered.professional =
-        filterFacts(std::move(partition.professional), TrainingSubject::professional, _keys);
-    filtered.legal = filterFacts(std::move(partition.legal), TrainingSubject::legal, _keys);
-    return filtered;
+SortedScopeResponse::SortedScopeResponse(std::unique_ptr<const Json> fetched)
+    : response(std::move(fetched)), sorted(QuestionBankReload::sortScopeResponse(*response)) {}
+
+SortedScopeQuestions QuestionBankReload::sortScopeResponse(const Json& response) {
+    // Sorting by subject drops every raw id seen earlier in the scope, and so every one seen
+    // earlier in the same list: extraction need not look for repeats itself.
+    return partitionFacts(extractFacts(response, false));
 }
 
-void QuestionBankReload::addFilteredScope(const QString& scopeId, const QString& title,
-                                          const FilteredScopeQuestions& filtered) {
-    const QList<Question> parsedProfessional =
-        parseFacts(filtered.professional, scopeId, _nextNumber, TrainingSubject::professional);
-    _nextNumber += static_cast<int>(parsedProfessional.size());
-    const QList<Question> parsedLegal =
-        parseFacts(filtered.legal, scopeId, _nextNumber, TrainingSubject::legal);
-    _nextNumber += static_cast<int>(parsedLegal.size());
-    // Keeping the first of each parsed-level key scope by scope gives what one pass over the
-    // whole bank at the end would, and leaves less to do after the last response.
-    appendUnseenParsed(_collected, parsedProfessional, _parsedKeys);
-    appendUnseenParsed(_collected, parsedLegal, _parsedKeys);
+void QuestionBankReload::addSortedScope(const QString& scopeId, const QString& title,
+                                        const SortedScopeQuestions& sorted) {
+    ScopeCounts counts;
+    counts.raw = static_cast<qsizetype>(sorted.professional.size() + sorted.legal.size());
+    _addNewQuestions(sorted.professional, TrainingSubject::professional, scopeId, counts);
+    _addNewQuestions(sorted.legal, TrainingSubject::legal, scopeId, counts);
+    _appendScopeLoadStatus(_notes, _errors, title, counts.raw, counts.kept, counts.parsed);
+}
 
-    _appendScopeLoadStatus(
-        _notes, _errors, title, filtered.rawCount,
-        static_cast<qsizetype>(filtered.professional.size() + filtered.legal.size()),
-        parsedProfessional.size() + parsedLegal.size());
+// Filtering and parsing in one pass: each object is parsed right after its key was found new,
+// while it is still in the processor's cache. The outcome is that of filtering the whole list
+// first, since parsing changes neither the keys nor the order.
+void QuestionBankReload::_addNewQuestions(const RawQuestionFactsList& list,
+                                          TrainingSubject defaultSubject, const QString& scopeId,
+                                          ScopeCounts& counts) {
+    for (const RawQuestionFacts& facts : list) {
+        const TrainingSubject subject = facts.subjectOr(defaultSubject);
+        if (!_isNewRawQuestion(facts, subject)) {
+            continue;
+        }
+        ++counts.kept;
+        std::optional<Question> question =
+            parseOneWithRawId(facts.members(), facts.rawId(), _nextNumber, scopeId, subject);
+        if (!question) {
+            continue;
+        }
+        ++_nextNumber;
+        ++counts.parsed;
+        _appendUnlessParsedBefore(std::move(*question));
+    }
+}
+
+// Keeping the first of each parsed-level key scope by scope gives what one pass over the whole
+// bank at the end would, and leaves less to do after the last response. A question with a raw id
+// that is not empty and does not start with "n" has for parsed-level key its raw-level key: the
+// subject, "|id|" and the raw id. The raw-level filter lets one question of each such key through
+// in the whole reload, so these keys cannot repeat and are neither looked up nor recorded; every
+// other kind of key can never equal one of them.
+void QuestionBankReload::_appendUnlessParsedBefore(Question question) {
+    QuestionDedupeKey key = questionDedupeKeyPartsFromQuestion(question);
+    if (key.kind() != QuestionDedupeKey::Kind::id && !_parsedKeys.insert(std::move(key))) {
+        return;
+    }
+    _collected.append(std::move(question));
+}
+
+bool QuestionBankReload::_isNewRawQuestion(const RawQuestionFacts& facts, TrainingSubject subject) {
+    QuestionDedupeKey key =
+        questionDedupeKeyPartsWithRawId(facts.members(), facts.rawId(), subject);
+    if (key.kind() == QuestionDedupeKey::Kind::object) {
+        return true;
+    }
+    return _keys.insert(std::move(key));
 }
 
 void QuestionBankReload::addScopeFailure(const QString& title, const QString& message) {

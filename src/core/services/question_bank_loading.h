@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/json_value.h"
+#include "data/question_dedupe_key_set.h"
 #include "data/question_from_json.h"
 #include "models/question_models.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -98,18 +100,24 @@ private:
 };
 using RawQuestionFactsList = std::vector<RawQuestionFacts>;
 
-// One scope's sorted raw questions that no earlier scope of the reload delivered, with their
-// number before filtering.
-struct FilteredScopeQuestions {
+// One scope's raw questions sorted by subject, without the repeats within the scope.
+struct SortedScopeQuestions {
     RawQuestionFactsList professional;
     RawQuestionFactsList legal;
-    qsizetype rawCount = 0;
+};
+
+// A response with its questions sorted; the sorted lists refer into the response.
+struct SortedScopeResponse {
+    explicit SortedScopeResponse(std::unique_ptr<const Json> fetched);
+
+    const std::unique_ptr<const Json> response;
+    const SortedScopeQuestions sorted;
 };
 
 // The per-scope part of a reload, shared by the service (which fetches) and by tools (which read
-// responses from files): one instance per reload, fed scope by scope in selection order.
-// filterScopeResponse uses only the reload's raw-level key set and the other operations only the
-// rest, so the two groups may run on two threads, each group on one thread at a time.
+// responses from files): one instance per reload, fed scope by scope in selection order, one
+// call at a time. sortScopeResponse uses no state of the reload, so it may run on another
+// thread, ahead of the scopes before.
 class QuestionBankReload {
 public:
     // The scope's integer id; when the id is not an integer, the error line is added instead.
@@ -119,12 +127,10 @@ public:
     // only on unexpected failures of the data or of normalisation.
     void addScopeResponse(const QString& scopeId, const QString& title, const Json& response);
 
-    // addScopeResponse in two steps: extracting, sorting and filtering against the scopes before,
-    // then parsing and the status line. The response must outlive the second step, and the
-    // filtered questions of the second step must come from this reload's first step.
-    FilteredScopeQuestions filterScopeResponse(const Json& response);
-    void addFilteredScope(const QString& scopeId, const QString& title,
-                          const FilteredScopeQuestions& filtered);
+    // addScopeResponse in two steps. The response must outlive the second.
+    static SortedScopeQuestions sortScopeResponse(const Json& response);
+    void addSortedScope(const QString& scopeId, const QString& title,
+                        const SortedScopeQuestions& sorted);
 
     // A by-scope request that failed with `message`.
     void addScopeFailure(const QString& title, const QString& message);
@@ -133,11 +139,23 @@ public:
     QuestionBankReloadResult finish(const QStringList& scopeIds) const;
 
 private:
+    struct ScopeCounts {
+        qsizetype raw = 0;    // after sorting by subject
+        qsizetype kept = 0;   // not delivered by an earlier scope
+        qsizetype parsed = 0; // of those, parsed
+    };
+
+    void _addNewQuestions(const RawQuestionFactsList& list, TrainingSubject defaultSubject,
+                          const QString& scopeId, ScopeCounts& counts);
+    // Whether the raw-level key of the object is new to this reload; records it.
+    bool _isNewRawQuestion(const RawQuestionFacts& facts, TrainingSubject subject);
+    void _appendUnlessParsedBefore(Question question);
+
     QList<Question> _collected; // without repeated parsed-level keys
-    QSet<QuestionDedupeKey> _parsedKeys;
+    QuestionDedupeKeySet _parsedKeys;
     QStringList _errors;
     QStringList _notes;
-    QSet<QuestionDedupeKey> _keys;
+    QuestionDedupeKeySet _keys;
     int _nextNumber = 1;
 };
 

@@ -14,6 +14,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QSet>
+#include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
@@ -21,6 +22,12 @@
 namespace veyra {
 
 namespace {
+
+// A scope handed to the bank thread, and the end of its job.
+struct QueuedScope {
+    QFuture<void> job;
+    std::shared_ptr<const SortedScopeResponse> scope;
+};
 
 // What the last background job of a reload hands back.
 struct LoadedBank {
@@ -36,7 +43,9 @@ QString failureDescription(const std::exception& failure) {
 } // namespace
 
 QuestionBankService::QuestionBankService(AppContext& context)
-    : SafeChangeNotifierMixin(context.frames()), _context(context) {}
+    : SafeChangeNotifierMixin(context.frames()), _context(context) {
+    _bankThread.setMaxThreadCount(1);
+}
 
 QuestionBankService::~QuestionBankService() = default;
 
@@ -77,67 +86,81 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
     _loadMessage.reset();
     notifyListenersNextFrame();
 
-    // Sorting, filtering and parsing one scope's response runs in the background while the next
-    // scope is fetched, and the bank is indexed there too, so a large bank neither freezes the
-    // window nor waits for the network twice. The steps still take effect one scope after the
-    // other in selection order; the jobs share the reload state, which outlives the service.
+    // Filtering and parsing one scope's response runs on the bank thread while the next scope
+    // is fetched and sorted, and the bank is indexed there too, so a large bank neither freezes
+    // the window nor waits for the network twice. The steps still take effect one scope after
+    // the other in selection order; the jobs share the reload state, which outlives the service.
     const auto reload = std::make_shared<QuestionBankReload>();
     const auto loaded = std::make_shared<LoadedBank>();
     std::optional<QString> failure;
     try {
-        QFuture<void> previous = QtFuture::makeReadyFuture();
-        // The response the running job reads. The job lets go of it when it ends, so it is
-        // normally freed here: freeing on the thread that allocated it keeps the job out of the
-        // allocator arena that the next response is being parsed into.
-        std::shared_ptr<const Json> inJob;
+        // The sorted scopes given to the bank thread, oldest first, each with the end of its
+        // job. A scope's memory is freed here, on the thread that allocated it (which keeps the
+        // bank thread out of the allocator arena that the next response is parsed into), and
+        // preferably while the next request is on its way. At most two wait or run at a time:
+        // one more would hold one more response without making the reload any faster.
+        std::deque<QueuedScope> queued;
+        const auto releaseFinished = [&queued] {
+            while (!queued.empty() && queued.front().job.isFinished()) {
+                queued.pop_front();
+            }
+        };
         for (const QString& scopeId : scopeIds) {
             const QString title = findExamScopeTitle(scopeId).value_or(scopeId);
             std::optional<Json> fetched;
             std::optional<QString> requestFailure;
             if (const std::optional<qint64> number = parseIntText(scopeId)) {
+                QCoro::Task<Json> request = fetchQuestionBankByScope(
+                    credentials->username, credentials->password, *number, title);
+                releaseFinished();
                 try {
-                    fetched = co_await fetchQuestionBankByScope(
-                        credentials->username, credentials->password, *number, title);
+                    fetched = co_await std::move(request);
                 } catch (const ByScopeApiException& refused) {
                     requestFailure = refused.message();
                 }
             }
-            const std::shared_ptr<const Json> response =
-                fetched ? std::make_shared<const Json>(std::move(*fetched)) : nullptr;
+            // Sorting needs nothing of the scopes before, and the response is still in the
+            // processor's cache here.
+            const std::shared_ptr<const SortedScopeResponse> scope =
+                fetched ? std::make_shared<const SortedScopeResponse>(
+                              std::make_unique<const Json>(std::move(*fetched)))
+                        : nullptr;
             fetched.reset();
-            // Filtering needs only the scopes before, so it runs here while the previous scope
-            // is still being parsed.
-            std::optional<FilteredScopeQuestions> filtered;
-            if (response && self) {
-                filtered = reload->filterScopeResponse(*response);
+            if (queued.size() == 2) {
+                const QFuture<void> oldest = queued.front().job;
+                co_await oldest;
             }
-            co_await previous;
-            inJob.reset();
+            releaseFinished();
             if (!self) {
                 co_return std::nullopt;
             }
             if (!reload->scopeNumber(scopeId, title)) {
                 continue;
             }
-            if (response) {
-                inJob = response;
-                previous = runInBackground(
-                    [reload, scopeId, title, document = inJob, lists = std::move(*filtered)] {
-                        reload->addFilteredScope(scopeId, title, lists);
-                    });
+            if (scope) {
+                queued.push_back({runInBackground(_bankThread,
+                                                  [reload, scopeId, title, scope] {
+                                                      reload->addSortedScope(scopeId, title,
+                                                                             scope->sorted);
+                                                  }),
+                                  scope});
             } else {
                 reload->addScopeFailure(title, *requestFailure);
             }
         }
-        co_await previous;
-        inJob.reset();
+        while (!queued.empty()) {
+            const QFuture<void> oldest = queued.front().job;
+            co_await oldest;
+            queued.pop_front();
+        }
         if (self) {
             // Awaited as a named future: GCC 12 may destroy a temporary of a co_await
             // expression twice.
-            const QFuture<void> finishing = runInBackground([reload, loaded, scopeIds] {
-                loaded->result = reload->finish(scopeIds);
-                loaded->bank = QuestionBank(std::move(loaded->result->questions));
-            });
+            const QFuture<void> finishing =
+                runInBackground(_bankThread, [reload, loaded, scopeIds] {
+                    loaded->result = reload->finish(scopeIds);
+                    loaded->bank = QuestionBank(std::move(loaded->result->questions));
+                });
             co_await finishing;
         }
     } catch (const std::exception& unexpected) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -82,6 +83,9 @@ private:
     bool _scopeListenerAttached = false;
     bool _scopeCheckScheduled = false;
     QMetaObject::Connection _scopeConnection;
+    // Runs the scopes of reloads one after the other, so that the bank of a reload is built on
+    // one thread (and in one allocator arena) while the next responses are fetched.
+    QThreadPool _bankThread;
 };
 
 } // namespace veyra
