@@ -128,10 +128,7 @@ TEST(InspectBank, ReloadsTheSavedSessionFromAServer) {
     // temporary home and save a session there first, as the application would.
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    const QProcessEnvironment environment = veyra::test::isolatedUserEnvironment(home.path());
     {
         veyra::AppContextOptions options;
         options.dataDir = home.filePath(QStringLiteral("data/Veyra"));

@@ -70,16 +70,9 @@ protected:
     QString serverUrl() const { return _server->baseUrl().toString(); }
 
     RunResult run(const QStringList& arguments, const QByteArray& input = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), _home.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), _home.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           _home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"),
-                           _home.filePath(QStringLiteral("cache")));
-        environment.remove(QStringLiteral("XDG_DATA_DIRS"));
-        environment.remove(QStringLiteral("VEYRA_SERVER_URL"));
-        const test::InspectRun finished = test::runInspect(arguments, input, environment);
+
+        const test::InspectRun finished =
+            test::runInspect(arguments, input, test::isolatedUserEnvironment(_home.path()));
         return {finished.exitCode, QString::fromUtf8(finished.out),
                 QString::fromUtf8(finished.err)};
     }

@@ -42,16 +42,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(_server);
         ASSERT_TRUE(_home.isValid());
-        _environment = QProcessEnvironment::systemEnvironment();
-        _environment.insert(QStringLiteral("HOME"), _home.path());
-        _environment.insert(QStringLiteral("XDG_DATA_HOME"),
-                            _home.filePath(QStringLiteral("data")));
-        _environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                            _home.filePath(QStringLiteral("config")));
-        _environment.insert(QStringLiteral("XDG_CACHE_HOME"),
-                            _home.filePath(QStringLiteral("cache")));
-        _environment.remove(QStringLiteral("XDG_DATA_DIRS"));
-        _environment.remove(QStringLiteral("VEYRA_SERVER_URL"));
+        _environment = test::isolatedUserEnvironment(_home.path());
     }
 
     void TearDown() override {

@@ -1,9 +1,23 @@
 #include "support/tool_process.h"
 
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 namespace veyra::test {
+
+QProcessEnvironment isolatedUserEnvironment(const QString& home) {
+    const QDir folder(home);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       folder.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
+    environment.remove(QStringLiteral("XDG_DATA_DIRS"));
+    environment.remove(QStringLiteral("VEYRA_SERVER_URL"));
+    return environment;
+}
 
 #ifdef VEYRA_INSPECT_BINARY
 InspectRun runInspect(const QStringList& arguments, const QByteArray& input,

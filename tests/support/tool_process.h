@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QString>
 #include <QStringList>
 
 namespace veyra::test {
@@ -12,6 +13,10 @@ struct InspectRun {
     QByteArray out;
     QByteArray err;
 };
+
+// The environment of a user that exists only for a test: home and XDG folders below `home`, so
+// that a program's preferences, data and documents land there, and no server address of its own.
+QProcessEnvironment isolatedUserEnvironment(const QString& home);
 
 // Runs veyra_inspect (VEYRA_INSPECT_BINARY) with `arguments` in `environment`, writes `input` to
 // its standard input and closes it, and waits for the end. A run that does not start, does not
