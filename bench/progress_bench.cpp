@@ -7,16 +7,15 @@
 #include "platform/preferences_store.h"
 #include "services/app_context.h"
 #include "services/practice_progress_service.h"
+#include "support/bench_timing.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace veyra {
@@ -76,17 +75,6 @@ private:
     std::unique_ptr<AppContext> _context;
 };
 
-double percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
-}
-
-void reportTimes(benchmark::State& state, const std::vector<double>& milliseconds) {
-    state.counters["median_ms"] = percentile(milliseconds, 0.5);
-    state.counters["p90_ms"] = percentile(milliseconds, 0.9);
-    state.counters["max_ms"] = percentile(milliseconds, 1.0);
-}
-
 void BM_RecordAnswer(benchmark::State& state) {
     LargeProgress progress;
     PracticeProgressService& service = progress.context().service<PracticeProgressService>();
@@ -107,33 +95,12 @@ void BM_RecordAnswer(benchmark::State& state) {
         progress.context().frames().flush();
         ++answer;
     }
-    reportTimes(state, milliseconds);
+    bench::reportTimes(state, milliseconds);
 }
 BENCHMARK(BM_RecordAnswer)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
-// One synced append of a small record (an answer appends about this much: the changed part of
-// one session and of the wrong set); the least any durable write of an answer costs here.
 void BM_DurableAppendFloor(benchmark::State& state) {
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("floor.bin")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        state.SkipWithError("cannot open the file");
-        return;
-    }
-    const QByteArray bytes(256, 'x');
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        file.write(bytes);
-        file.flush();
-        ::fdatasync(file.handle());
-        const auto stop = std::chrono::steady_clock::now();
-        milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
-        if (file.size() > 4096 * bytes.size()) {
-            file.resize(0);
-        }
-    }
-    reportTimes(state, milliseconds);
+    bench::measureDurableAppendFloor(state);
 }
 BENCHMARK(BM_DurableAppendFloor)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 

@@ -17,6 +17,7 @@
 #include "services/practice_progress_service.h"
 #include "services/practice_session_state.h"
 #include "services/question_bank_service.h"
+#include "support/bench_timing.h"
 #include "support/gui_app.h"
 #include "support/practice_bank.h"
 #include "widgets/expandable_practice_menu.h"
@@ -28,11 +29,9 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace veyra {
@@ -44,20 +43,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int bankSize = 100000;
 // Answers already given in the practised session, as after weeks of practice.
 constexpr int earlierAnswers = 5000;
-
-double percentile(std::vector<double> values, double fraction) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
-}
-
-void reportTimes(benchmark::State& state, const std::vector<double>& milliseconds) {
-    if (milliseconds.empty()) {
-        return;
-    }
-    state.counters["median_ms"] = percentile(milliseconds, 0.5);
-    state.counters["p90_ms"] = percentile(milliseconds, 0.9);
-    state.counters["max_ms"] = percentile(milliseconds, 1.0);
-}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -195,7 +180,7 @@ void BM_WindowRepaintFloor(benchmark::State& state) {
         paintNow(window);
         milliseconds.push_back(millisecondsSince(start));
     }
-    reportTimes(state, milliseconds);
+    bench::reportTimes(state, milliseconds);
 }
 BENCHMARK(BM_WindowRepaintFloor)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
 
@@ -228,7 +213,7 @@ void examTabRebuild(benchmark::State& state, TrainingSubject subject) {
             return;
         }
     }
-    reportTimes(state, milliseconds);
+    bench::reportTimes(state, milliseconds);
 }
 
 void BM_ExamTabRebuild_Legal(benchmark::State& state) {
@@ -285,7 +270,7 @@ void BM_TapToVerdictPainted(benchmark::State& state) {
         state.ResumeTiming();
         ++tap;
     }
-    reportTimes(state, milliseconds);
+    bench::reportTimes(state, milliseconds);
     state.counters["list_size"] = session.questionCount();
 }
 BENCHMARK(BM_TapToVerdictPainted)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
@@ -320,31 +305,15 @@ void BM_AdvanceToNextQuestionPainted(benchmark::State& state) {
         paintNow(screens.window());
         milliseconds.push_back(millisecondsSince(start));
     }
-    reportTimes(state, milliseconds);
+    bench::reportTimes(state, milliseconds);
 }
 BENCHMARK(BM_AdvanceToNextQuestionPainted)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200)
     ->UseRealTime();
 
-// One synced append of a small record, the least a durable answer costs on this disk.
 void BM_DurableAppendFloor(benchmark::State& state) {
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("floor.bin")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        state.SkipWithError("cannot open the file");
-        return;
-    }
-    const QByteArray bytes(256, 'x');
-    std::vector<double> milliseconds;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        file.write(bytes);
-        file.flush();
-        ::fdatasync(file.handle());
-        milliseconds.push_back(millisecondsSince(start));
-    }
-    reportTimes(state, milliseconds);
+    bench::measureDurableAppendFloor(state);
 }
 BENCHMARK(BM_DurableAppendFloor)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
