@@ -120,9 +120,7 @@ public:
         setObjectName(QStringLiteral("navTab%1").arg(index));
         setText(_item.label);
         setAccessibleName(_item.label);
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        makeTappable(*this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 

@@ -265,9 +265,7 @@ public:
         setText(QStringLiteral("退出登录"));
         setAccessibleName(text());
         setFont(theme::font(16, QFont::DemiBold));
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        makeTappable(*this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(16 + fontMetrics().height() + 16);
     }

@@ -34,9 +34,7 @@ ActionButton::ActionButton(Glyph glyph, const QString& label, const QColor& colo
     : QAbstractButton(parent), _glyph(glyph), _color(color) {
     setText(label);
     setAccessibleName(label);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
+    makeTappable(*this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "theme.h"
 #include "widgets/keyboard_focus.h"
+#include "widgets/wrapped_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -175,9 +176,7 @@ AnswerSheetGrid::AnswerSheetGrid(int itemCount, std::function<AnswerSheetCellDat
     setAccessibleName(QStringLiteral("题号"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightForWidthPolicy());
 }
 
 QString AnswerSheetGrid::cellName(int index) const {

@@ -4,6 +4,7 @@
 #include "widgets/buttons.h"
 #include "widgets/navigator.h"
 #include "widgets/title_bar.h"
+#include "widgets/wrapped_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,9 +61,7 @@ public:
     Legend() {
         setObjectName(QStringLiteral("answerSheetLegend"));
         setFont(theme::font(12));
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(heightForWidthPolicy());
         setAccessibleName(QStringLiteral("图例：绿色正确，红色错误，灰色未答，浅蓝当前题"));
     }
 

@@ -21,12 +21,16 @@ bool clickOnEnter(QAbstractButton& button, QKeyEvent* event) {
     return false;
 }
 
+void makeTappable(QWidget& widget) {
+    widget.setFocusPolicy(Qt::TabFocus);
+    widget.setAttribute(Qt::WA_Hover);
+    widget.setCursor(Qt::PointingHandCursor);
+}
+
 namespace {
 
 void prepareButton(QAbstractButton& button, const QString& accessibleName) {
-    button.setFocusPolicy(Qt::TabFocus);
-    button.setAttribute(Qt::WA_Hover);
-    button.setCursor(Qt::PointingHandCursor);
+    makeTappable(button);
     button.setAccessibleName(accessibleName);
 }
 

@@ -12,6 +12,10 @@ namespace veyra {
 
 class BusyIndicator;
 
+// What every tappable control of the screens shares: Tab reaches it, the pointer over it is
+// tracked for its hover wash and shows a pointing hand.
+void makeTappable(QWidget& widget);
+
 // Enter and Return click a focused, enabled button, as Space does; true when the key was taken.
 // Every button of the screens handles its key presses through this first.
 bool clickOnEnter(QAbstractButton& button, QKeyEvent* event);

@@ -3,6 +3,7 @@
 #include "services/exam_scope_catalog.h"
 #include "theme.h"
 #include "widgets/accessible_clickable.h"
+#include "widgets/buttons.h"
 #include "widgets/icon_glyph.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/wrapped_text.h"
@@ -151,9 +152,7 @@ public:
         setObjectName(QStringLiteral("scopeRow_") + node.id());
         setProperty("veyraScopeRow", true);
         setAccessibleName(node.name());
-        setFocusPolicy(Qt::TabFocus);
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
+        makeTappable(*this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         _check->setObjectName(QStringLiteral("scopeCheck_") + node.id());
         _check->setAccessibleName(node.name());

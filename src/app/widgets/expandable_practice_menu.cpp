@@ -5,6 +5,7 @@
 #include "widgets/action_button.h"
 #include "widgets/buttons.h"
 #include "widgets/keyboard_focus.h"
+#include "widgets/wrapped_text.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -27,19 +28,23 @@ constexpr int rowPaddingY = 12;
 constexpr int rowMinHeight = 48;
 constexpr int nameFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
+// The wash over a row of the menu: while pressed or focused from the keyboard, and lighter under
+// the pointer.
+QColor rowWash(const QAbstractButton& row) {
+    if (row.isDown() || hasKeyboardFocus(&row)) {
+        return theme::black(0.06);
+    }
+    return row.underMouse() ? theme::black(0.03) : QColor(Qt::transparent);
+}
+
 // One subfield of an open menu: the name wraps under itself, the count and the chevron stay
 // at the right.
 class SubfieldOptionTile : public QAbstractButton {
 public:
     explicit SubfieldOptionTile(QWidget* parent) : QAbstractButton(parent) {
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        makeTappable(*this);
         setFont(theme::font(15));
-        // Not Fixed: a fixed height is capped at sizeHint(), whatever the width asks for.
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
+        setSizePolicy(heightForWidthPolicy());
     }
 
     void setRow(const QString& name, const QString& count) {
@@ -68,9 +73,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor wash = isDown() || hasKeyboardFocus(this) ? theme::black(0.06)
-                            : underMouse()                     ? theme::black(0.03)
-                                                               : QColor(Qt::transparent);
+        const QColor wash = rowWash(*this);
         if (wash.alpha() > 0) {
             QPainterPath shape;
             shape.addRoundedRect(QRectF(rect()).adjusted(4, 0, -4, 0), 8, 8);
@@ -114,9 +117,7 @@ public:
         // The role first: a screen reader's view of the header is made once, on first use.
         setAccessibleRole(this, QAccessible::Button);
         setAccessibleExpanded(this, false);
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        makeTappable(*this);
         setFixedHeight(ActionButton::cardHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -125,9 +126,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor wash = isDown() || hasKeyboardFocus(this) ? theme::black(0.06)
-                            : underMouse()                     ? theme::black(0.03)
-                                                               : QColor(Qt::transparent);
+        const QColor wash = rowWash(*this);
         if (wash.alpha() > 0) {
             // Inside the card's rounded corners: all four while closed, the upper two when open.
             QPainterPath shape;

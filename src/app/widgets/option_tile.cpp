@@ -4,6 +4,7 @@
 #include "widgets/accessible_clickable.h"
 #include "widgets/buttons.h"
 #include "widgets/keyboard_focus.h"
+#include "widgets/wrapped_text.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -24,14 +25,9 @@ OptionTile::OptionTile(QWidget* parent) : QAbstractButton(parent) {
     // The role first: a screen reader's view of the tile is made once, on first use.
     setAccessibleRole(this, QAccessible::RadioButton);
     setAccessibleChecked(this, false);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
+    makeTappable(*this);
     setFont(theme::font(15));
-    // Not Fixed: a fixed height is capped at sizeHint(), whatever the width asks for.
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightForWidthPolicy());
 }
 
 void OptionTile::setOption(const QString& line, bool multiSelect) {

@@ -37,9 +37,7 @@ public:
     SheetButton() {
         setText(QStringLiteral("答题卡"));
         setAccessibleName(QStringLiteral("答题卡"));
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        makeTappable(*this);
         setFixedSize(56, 52);
     }
 

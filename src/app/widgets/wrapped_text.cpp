@@ -7,6 +7,12 @@
 
 namespace veyra {
 
+QSizePolicy heightForWidthPolicy() {
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
+}
+
 namespace {
 
 // Screen readers take the text for what it is, a static text, rather than a bare widget.
@@ -39,9 +45,7 @@ WrappedText::WrappedText(const QString& text, const QFont& font, const QColor& c
     : QWidget(parent), _text(text), _color(color), _lineHeightFactor(lineHeight) {
     installAccessibleFactoryOnce();
     setFont(font);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightForWidthPolicy());
     setAccessibleName(text);
 }
 

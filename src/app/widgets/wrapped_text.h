@@ -2,10 +2,16 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSizePolicy>
 #include <QString>
 #include <QWidget>
 
 namespace veyra {
+
+// The size policy of a widget whose height follows its width (wrapped text): as wide as it is
+// given, as high as that width needs. Not Fixed: a fixed height is capped at sizeHint(), whatever
+// the width asks for.
+QSizePolicy heightForWidthPolicy();
 
 // A text that wraps to its width with a line height of `lineHeight` times the font size, the
 // extra space shared above and below each line, as the screens' designs give line heights.
