@@ -93,6 +93,9 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
     const auto reload = std::make_shared<QuestionBankReload>();
     const auto loaded = std::make_shared<LoadedBank>();
     std::optional<QString> failure;
+    // The request of the scope after the one being sorted goes out before the sorting, so that
+    // the server prepares and sends it meanwhile.
+    std::optional<QCoro::Task<Json>> request;
     try {
         // The sorted scopes given to the bank thread, oldest first, each with the end of its
         // job. A scope's memory is freed here, on the thread that allocated it (which keeps the
@@ -105,19 +108,39 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
                 queued.pop_front();
             }
         };
+        QStringList titles;
         for (const QString& scopeId : scopeIds) {
-            const QString title = findExamScopeTitle(scopeId).value_or(scopeId);
+            titles.append(findExamScopeTitle(scopeId).value_or(scopeId));
+        }
+        const auto startRequest = [&](qsizetype index) -> std::optional<QCoro::Task<Json>> {
+            if (index >= scopeIds.size()) {
+                return std::nullopt;
+            }
+            const std::optional<qint64> number = parseIntText(scopeIds[index]);
+            if (!number) {
+                return std::nullopt;
+            }
+            return fetchQuestionBankByScope(credentials->username, credentials->password, *number,
+                                            titles[index]);
+        };
+        request = startRequest(0);
+        for (qsizetype index = 0; index < scopeIds.size(); ++index) {
+            const QString& scopeId = scopeIds[index];
+            const QString& title = titles[index];
             std::optional<Json> fetched;
             std::optional<QString> requestFailure;
-            if (const std::optional<qint64> number = parseIntText(scopeId)) {
-                QCoro::Task<Json> request = fetchQuestionBankByScope(
-                    credentials->username, credentials->password, *number, title);
+            if (request) {
+                QCoro::Task<Json> current = std::move(*request);
+                request.reset();
                 releaseFinished();
                 try {
-                    fetched = co_await std::move(request);
+                    fetched = co_await std::move(current);
                 } catch (const ByScopeApiException& refused) {
                     requestFailure = refused.message();
                 }
+            }
+            if (self) {
+                request = startRequest(index + 1);
             }
             // Sorting needs nothing of the scopes before, and the response is still in the
             // processor's cache here.
@@ -132,7 +155,7 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
             }
             releaseFinished();
             if (!self) {
-                co_return std::nullopt;
+                break;
             }
             if (!reload->scopeNumber(scopeId, title)) {
                 continue;
@@ -165,6 +188,15 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
         }
     } catch (const std::exception& unexpected) {
         failure = failureDescription(unexpected);
+    }
+    // A request sent ahead for a scope the reload no longer reaches still runs to its end, which
+    // its reply needs; what it brings counts for nothing.
+    if (request) {
+        try {
+            co_await std::move(*request);
+        } catch (const std::exception&) {
+        }
+        request.reset();
     }
     if (!self) {
         co_return std::nullopt;
