@@ -3,6 +3,7 @@
 #include "data/question_from_json.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace veyra {
 
@@ -383,9 +384,10 @@ void QuestionBankReload::addScopeFailure(const QString& title, const QString& me
     _errors.append(title + QStringLiteral("：") + message);
 }
 
-QuestionBankReloadResult QuestionBankReload::finish(const QStringList& scopeIds) const {
+QuestionBankReloadResult QuestionBankReload::finish(const QStringList& scopeIds) {
     QuestionBankReloadResult result;
-    result.questions = _collected;
+    // Handed over rather than shared: the bank squeezes its list, which would copy a shared one.
+    result.questions = std::exchange(_collected, {});
     if (!result.questions.isEmpty()) {
         result.loadedScopeIds = scopeIds;
         result.loadedScopeIds.removeDuplicates();

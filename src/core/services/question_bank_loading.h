@@ -135,8 +135,9 @@ public:
     // A by-scope request that failed with `message`.
     void addScopeFailure(const QString& title, const QString& message);
 
-    // The bank, the loaded scope ids and the summary after the last scope of `scopeIds`.
-    QuestionBankReloadResult finish(const QStringList& scopeIds) const;
+    // The bank, the loaded scope ids and the summary after the last scope of `scopeIds`. Hands
+    // the questions over: the reload is spent afterwards.
+    QuestionBankReloadResult finish(const QStringList& scopeIds);
 
 private:
     struct ScopeCounts {
