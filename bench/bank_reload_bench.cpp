@@ -180,6 +180,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 void BM_DownloadAndParseOnly(benchmark::State& state) {
     Session& s = session();
     for (auto _ : state) {
+        // From the same state of the heap as a reload, which starts after returning freed heap
+        // to the system: otherwise only the reload would pay for touching fresh pages again.
+        malloc_trim(0);
         qint64 rawBytes = 0;
         double seconds = 0;
         double cpuSeconds = 0;

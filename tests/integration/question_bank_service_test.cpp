@@ -144,6 +144,26 @@ TEST_F(QuestionBankServiceTest, LoadsEveryScopeAndReportsTheFailingOnesInSelecti
     EXPECT_EQ(stats.legalCount, 1);
 }
 
+// The lines of scopes read on the bank's threads and of requests that failed on the way keep the
+// selection order among themselves.
+TEST_F(QuestionBankServiceTest, LinesOfParsedAndFailedScopesKeepSelectionOrder) {
+    Json partlyReadable = scopePayload(1, 2, 0);
+    partlyReadable["professional_questions"].push_back({{"id", 3}, {"question_text", "无选项"}});
+    _server->writeDataFile(QStringLiteral("scopes/16.json"), partlyReadable);
+    _server->setFaults({{"scopes",
+                         {{"17", {{"mode", "refuse"}, {"message", "无权访问该执业范围"}}},
+                          {"18", {{"mode", "html"}}}}}});
+    select({"17", "16", "abc", "18"});
+
+    const std::optional<QString> message = reload();
+
+    EXPECT_EQ(message, QStringLiteral("法医病理鉴定：无权访问该执业范围\n"
+                                      "人体损伤程度鉴定：已解析 2 / 3 题，部分题目格式不兼容\n"
+                                      "执业范围 ID 无效（请选执业范围叶子项）：无效范围\n"
+                                      "法医物证鉴定：服务器响应格式异常"));
+    EXPECT_EQ(idsAndNumbers(bank().questions()), (IdNumbers{{"16_1", 1}, {"16_2", 2}}));
+}
+
 TEST_F(QuestionBankServiceTest, DeselectedScopesVanishFromListsBeforeTheNextReload) {
     select({"16", "20"});
     ASSERT_EQ(reload(), std::nullopt);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
@@ -34,6 +35,25 @@ struct LoadedBank {
     std::optional<QuestionBankReloadResult> result;
     QuestionBank bank;
 };
+
+// One scope's step on the bank thread: its questions, or the line of its failure. Every line of
+// the summary is added there, so that the lines keep the selection order whichever step a scope
+// fails at.
+std::function<void()> addScopeStep(std::shared_ptr<QuestionBankReload> reload, QString scopeId,
+                                   QString title, std::shared_ptr<const SortedScopeResponse> scope,
+                                   std::optional<QString> requestFailure) {
+    return [reload = std::move(reload), scopeId = std::move(scopeId), title = std::move(title),
+            scope = std::move(scope), requestFailure = std::move(requestFailure)] {
+        if (!reload->scopeNumber(scopeId, title)) {
+            return;
+        }
+        if (scope) {
+            reload->addSortedScope(scopeId, title, scope->sorted);
+        } else {
+            reload->addScopeFailure(title, requestFailure.value_or(QString()));
+        }
+    };
+}
 
 QString failureDescription(const std::exception& failure) {
     const QString description = QString::fromUtf8(failure.what());
@@ -157,19 +177,10 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
             if (!self) {
                 break;
             }
-            if (!reload->scopeNumber(scopeId, title)) {
-                continue;
-            }
-            if (scope) {
-                queued.push_back({runInBackground(_bankThread,
-                                                  [reload, scopeId, title, scope] {
-                                                      reload->addSortedScope(scopeId, title,
-                                                                             scope->sorted);
-                                                  }),
-                                  scope});
-            } else {
-                reload->addScopeFailure(title, *requestFailure);
-            }
+            queued.push_back(
+                {runInBackground(_bankThread, addScopeStep(reload, scopeId, title, scope,
+                                                           std::move(requestFailure))),
+                 scope});
         }
         while (!queued.empty()) {
             const QFuture<void> oldest = queued.front().job;
