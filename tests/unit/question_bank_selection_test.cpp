@@ -2,9 +2,12 @@
 #include "support/question_ids.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
+#include <vector>
 
 using namespace veyra;
 
@@ -48,6 +51,62 @@ QuestionBank sampleBank() {
 }
 
 } // namespace
+
+// The positions holding `id`, in bank order, as the index chains them.
+std::vector<int> positionsWithId(const QuestionBank& bank, const QString& id) {
+    std::vector<int> positions;
+    for (int at = bank.firstWithId(id); at != -1; at = bank.nextWithSameId(at)) {
+        positions.push_back(at);
+    }
+    return positions;
+}
+
+TEST(QuestionBankIndex, ABankBuiltOneQuestionAtATimeIndexesLikeOneBuiltWhole) {
+    // Ids repeat within and across subjects, and the id table has to grow many times.
+    QList<Question> questions;
+    const QuestionType types[] = {single, multiple, indefinite, judge};
+    for (int k = 0; k < 700; ++k) {
+        const QString scope = QString::number(16 + k % 3);
+        const TrainingSubject subject = k % 7 == 0 ? legal : professional;
+        questions.append(question(scope, 700 - k, types[k % 4], subject, QString::number(k % 90)));
+    }
+    QuestionBank::Builder builder;
+    for (const Question& each : std::as_const(questions)) {
+        builder.append(each);
+    }
+    const QuestionBank built = std::move(builder).build();
+    const QuestionBank whole(questions);
+
+    EXPECT_EQ(built.questions(), questions);
+    EXPECT_EQ(built.scopeIds(), whole.scopeIds());
+    ASSERT_EQ(built.rows().size(), whole.rows().size());
+    for (size_t k = 0; k < whole.rows().size(); ++k) {
+        const QuestionBank::Row& a = built.rows()[k];
+        const QuestionBank::Row& b = whole.rows()[k];
+        EXPECT_EQ(std::tie(a.scope, a.number, a.subject, a.type),
+                  std::tie(b.scope, b.number, b.subject, b.type));
+    }
+    for (int scope = 0; scope < whole.scopeIds().size(); ++scope) {
+        for (const TrainingSubject subject : {legal, professional}) {
+            for (const QuestionType type : types) {
+                EXPECT_EQ(built.count(scope, subject, type), whole.count(scope, subject, type));
+            }
+        }
+    }
+    for (const TrainingSubject subject : {legal, professional}) {
+        EXPECT_EQ(built.idsDistinct(subject), whole.idsDistinct(subject));
+    }
+    EXPECT_FALSE(built.idsDistinct(professional));
+    EXPECT_EQ(built.idsCarryScope(), whole.idsCarryScope());
+    EXPECT_FALSE(built.numbersAscending());
+    for (const Question& each : std::as_const(questions)) {
+        const std::vector<int> positions = positionsWithId(built, each.id());
+        EXPECT_EQ(positions, positionsWithId(whole, each.id()));
+        ASSERT_FALSE(positions.empty());
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    }
+    EXPECT_EQ(built.firstWithId(QStringLiteral("16_none")), -1);
+}
 
 TEST(QuestionBankSelection, SequentialListGroupsByTypeThenNumberAndRenumbers) {
     const QList<Question> loaded = {question("16", 5, single), question("16", 1, judge),

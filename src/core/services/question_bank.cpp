@@ -1,6 +1,8 @@
 #include "services/question_bank.h"
 
+#include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace veyra {
 
@@ -30,57 +32,85 @@ bool idCarriesScope(const Question& question) {
 
 QuestionBank::QuestionBank() : QuestionBank(QList<Question>()) {}
 
-QuestionBank::QuestionBank(QList<Question> questions) : _d(_index(std::move(questions))) {}
-
-std::shared_ptr<const QuestionBank::Data> QuestionBank::_index(QList<Question> questions) {
-    auto data = std::make_shared<Data>();
-    data->questions = std::move(questions);
-    // A bank is gathered by appending and then kept as it is: room to grow is never used.
-    data->questions.squeeze();
-    const qsizetype size = data->questions.size();
-    data->rows.reserve(static_cast<size_t>(size));
-    data->nextWithSameId.assign(static_cast<size_t>(size), -1);
-    data->idSlots.assign(std::bit_ceil(static_cast<size_t>(size) * 2 + 1), -1);
-    // Chains are appended at their tail so that positionsOf() stays in bank order.
-    std::vector<int> lastWithId(static_cast<size_t>(size), -1);
-    for (qsizetype position = 0; position < size; ++position) {
-        const Question& question = data->questions.at(position);
-        auto scope = data->scopeIndex.constFind(question.scopeId());
-        if (scope == data->scopeIndex.constEnd()) {
-            scope = data->scopeIndex.insert(question.scopeId(),
-                                            static_cast<int>(data->scopeIds.size()));
-            data->scopeIds.append(question.scopeId());
-            data->counts.resize(data->counts.size() + subjectCount * typeCount, 0);
-        }
-        if (!idCarriesScope(question)) {
-            data->idsCarryScope = false;
-        }
-        const Row row{scope.value(), question.number(), question.subject(), question.type()};
-        if (!data->rows.empty() && data->rows.back().number > row.number) {
-            data->numbersAscending = false;
-        }
-        data->rows.push_back(row);
-        ++data->counts[static_cast<size_t>(countSlot(row.scope, row.subject, row.type))];
-
-        const int current = static_cast<int>(position);
-        int& first = data->idSlots[_idSlot(*data, question.id())];
-        if (first == -1) {
-            first = current;
-            lastWithId[static_cast<size_t>(current)] = current;
-            continue;
-        }
-        const int head = first;
-        for (int other = head; other != -1;
-             other = data->nextWithSameId[static_cast<size_t>(other)]) {
-            if (data->rows[static_cast<size_t>(other)].subject == row.subject) {
-                data->idsDistinct[subjectSlot(row.subject)] = false;
-            }
-        }
-        const int tail = lastWithId[static_cast<size_t>(head)];
-        data->nextWithSameId[static_cast<size_t>(tail)] = current;
-        lastWithId[static_cast<size_t>(head)] = current;
+QuestionBank::QuestionBank(QList<Question> questions) {
+    Builder builder(questions.size());
+    for (const Question& question : std::as_const(questions)) {
+        builder.append(question);
     }
-    return data;
+    *this = std::move(builder).build();
+}
+
+QuestionBank::Builder::Builder(qsizetype expected) : _data(std::make_shared<Data>()) {
+    const auto count = static_cast<size_t>(std::max<qsizetype>(expected, 0));
+    _data->questions.reserve(static_cast<qsizetype>(count));
+    _data->rows.reserve(count);
+    _data->nextWithSameId.reserve(count);
+    _lastWithId.reserve(count);
+    _data->idSlots.assign(std::bit_ceil(count * 2 + 1), -1);
+}
+
+void QuestionBank::Builder::append(Question added) {
+    Data& data = *_data;
+    const int current = static_cast<int>(data.questions.size());
+    // At most half full, so that a probe ends soon.
+    if (static_cast<size_t>(current + 1) * 2 >= data.idSlots.size()) {
+        _growIdSlots();
+    }
+    data.questions.append(std::move(added));
+    const Question& question = data.questions.constLast();
+    auto scope = data.scopeIndex.constFind(question.scopeId());
+    if (scope == data.scopeIndex.constEnd()) {
+        scope = data.scopeIndex.insert(question.scopeId(), static_cast<int>(data.scopeIds.size()));
+        data.scopeIds.append(question.scopeId());
+        data.counts.resize(data.counts.size() + subjectCount * typeCount, 0);
+    }
+    if (!idCarriesScope(question)) {
+        data.idsCarryScope = false;
+    }
+    const Row row{scope.value(), question.number(), question.subject(), question.type()};
+    if (!data.rows.empty() && data.rows.back().number > row.number) {
+        data.numbersAscending = false;
+    }
+    data.rows.push_back(row);
+    ++data.counts[static_cast<size_t>(countSlot(row.scope, row.subject, row.type))];
+    data.nextWithSameId.push_back(-1);
+    _lastWithId.push_back(-1);
+
+    int& first = data.idSlots[_idSlot(data, question.id())];
+    if (first == -1) {
+        first = current;
+        _lastWithId[static_cast<size_t>(current)] = current;
+        return;
+    }
+    // Chains are appended at their tail so that positions stay in bank order.
+    const int head = first;
+    for (int other = head; other != -1; other = data.nextWithSameId[static_cast<size_t>(other)]) {
+        if (data.rows[static_cast<size_t>(other)].subject == row.subject) {
+            data.idsDistinct[subjectSlot(row.subject)] = false;
+        }
+    }
+    const int tail = _lastWithId[static_cast<size_t>(head)];
+    data.nextWithSameId[static_cast<size_t>(tail)] = current;
+    _lastWithId[static_cast<size_t>(head)] = current;
+}
+
+void QuestionBank::Builder::_growIdSlots() {
+    Data& data = *_data;
+    const std::vector<int> firsts = std::exchange(data.idSlots, {});
+    data.idSlots.assign(firsts.size() * 2, -1);
+    for (const int position : firsts) {
+        if (position != -1) {
+            data.idSlots[_idSlot(data, data.questions.at(position).id())] = position;
+        }
+    }
+}
+
+QuestionBank QuestionBank::Builder::build() && {
+    // A bank is kept as it is once built: room to grow is never used.
+    _data->questions.squeeze();
+    _data->rows.shrink_to_fit();
+    _data->nextWithSameId.shrink_to_fit();
+    return QuestionBank(std::shared_ptr<const Data>(std::exchange(_data, nullptr)));
 }
 
 size_t QuestionBank::_idSlot(const Data& data, QStringView id) {

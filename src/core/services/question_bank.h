@@ -29,6 +29,28 @@ public:
         QuestionType type;
     };
 
+private:
+    struct Data;
+
+public:
+    // Indexes questions one at a time, for a bank gathered piece by piece: the bank is ready as
+    // soon as its last question is in.
+    class Builder {
+    public:
+        // `expected`: how many questions are likely to come, room kept for them at once.
+        explicit Builder(qsizetype expected = 0);
+        void append(Question question);
+        qsizetype size() const { return _data->questions.size(); }
+        QuestionBank build() &&;
+
+    private:
+        void _growIdSlots();
+
+        std::shared_ptr<Data> _data;
+        // Per position that starts a chain of equal ids: the chain's last position.
+        std::vector<int> _lastWithId;
+    };
+
     QuestionBank();
     explicit QuestionBank(QList<Question> questions);
 
@@ -77,7 +99,8 @@ private:
         std::vector<int> nextWithSameId; // -1 ends a chain
     };
 
-    static std::shared_ptr<const Data> _index(QList<Question> questions);
+    explicit QuestionBank(std::shared_ptr<const Data> data) : _d(std::move(data)) {}
+
     // The slot of `id` in idSlots: the one holding its first position, or the free one where
     // that would go.
     static size_t _idSlot(const Data& data, QStringView id);

@@ -386,8 +386,8 @@ void QuestionBankReload::addScopeFailure(const QString& title, const QString& me
 
 QuestionBankReloadResult QuestionBankReload::finish(const QStringList& scopeIds) {
     QuestionBankReloadResult result;
-    // Handed over rather than shared: the bank squeezes its list, which would copy a shared one.
-    result.questions = std::exchange(_collected, {});
+    result.bank = std::move(_collected).build();
+    result.questions = result.bank.questions();
     if (!result.questions.isEmpty()) {
         result.loadedScopeIds = scopeIds;
         result.loadedScopeIds.removeDuplicates();

@@ -4,6 +4,7 @@
 #include "data/question_dedupe_key_set.h"
 #include "data/question_from_json.h"
 #include "models/question_models.h"
+#include "services/question_bank.h"
 
 #include <QList>
 #include <QSet>
@@ -72,7 +73,8 @@ std::optional<QString> _buildLoadSummary(const QStringList& notes, const QString
 
 // What a reload that ran to the end hands to the bank.
 struct QuestionBankReloadResult {
-    QList<Question> questions;
+    QuestionBank bank;
+    QList<Question> questions; // the bank's, shared
     QStringList loadedScopeIds;
     std::optional<QString> loadMessage;
 };
@@ -135,8 +137,8 @@ public:
     // A by-scope request that failed with `message`.
     void addScopeFailure(const QString& title, const QString& message);
 
-    // The bank, the loaded scope ids and the summary after the last scope of `scopeIds`. Hands
-    // the questions over: the reload is spent afterwards.
+    // The bank, the loaded scope ids and the summary after the last scope of `scopeIds`. The
+    // reload is spent afterwards.
     QuestionBankReloadResult finish(const QStringList& scopeIds);
 
 private:
@@ -152,7 +154,9 @@ private:
     bool _isNewRawQuestion(const RawQuestionFacts& facts, TrainingSubject subject);
     void _appendUnlessParsedBefore(Question question);
 
-    QList<Question> _collected; // without repeated parsed-level keys
+    // Without repeated parsed-level keys, indexed as they come so that the bank is ready as soon
+    // as the last scope is in.
+    QuestionBank::Builder _collected;
     QuestionDedupeKeySet _parsedKeys;
     QStringList _errors;
     QStringList _notes;

@@ -30,12 +30,6 @@ struct QueuedScope {
     std::shared_ptr<const SortedScopeResponse> scope;
 };
 
-// What the last background job of a reload hands back.
-struct LoadedBank {
-    std::optional<QuestionBankReloadResult> result;
-    QuestionBank bank;
-};
-
 // One scope's step on the bank thread: its questions, or the line of its failure. Every line of
 // the summary is added there, so that the lines keep the selection order whichever step a scope
 // fails at.
@@ -111,7 +105,8 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
     // the window nor waits for the network twice. The steps still take effect one scope after
     // the other in selection order; the jobs share the reload state, which outlives the service.
     const auto reload = std::make_shared<QuestionBankReload>();
-    const auto loaded = std::make_shared<LoadedBank>();
+    // What the last background job of the reload hands back.
+    const auto loaded = std::make_shared<std::optional<QuestionBankReloadResult>>();
     std::optional<QString> failure;
     // The request of the scope after the one being sorted goes out before the sorting, so that
     // the server prepares and sends it meanwhile.
@@ -190,11 +185,8 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
         if (self) {
             // Awaited as a named future: GCC 12 may destroy a temporary of a co_await
             // expression twice.
-            const QFuture<void> finishing =
-                runInBackground(_bankThread, [reload, loaded, scopeIds] {
-                    loaded->result = reload->finish(scopeIds);
-                    loaded->bank = QuestionBank(std::move(loaded->result->questions));
-                });
+            const QFuture<void> finishing = runInBackground(
+                _bankThread, [reload, loaded, scopeIds] { *loaded = reload->finish(scopeIds); });
             co_await finishing;
         }
     } catch (const std::exception& unexpected) {
@@ -212,10 +204,10 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
     if (!self) {
         co_return std::nullopt;
     }
-    if (loaded->result) {
-        _bank = std::move(loaded->bank);
-        _loadedScopeIds = std::move(loaded->result->loadedScopeIds);
-        _loadMessage = std::move(loaded->result->loadMessage);
+    if (loaded->has_value()) {
+        _bank = std::move((*loaded)->bank);
+        _loadedScopeIds = std::move((*loaded)->loadedScopeIds);
+        _loadMessage = std::move((*loaded)->loadMessage);
     } else {
         _loadMessage = failure;
     }
