@@ -144,8 +144,8 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
     }
 }
 
-QCoro::Task<JsonPostResult> postJsonObject(QString endpointPath, QByteArray body,
-                                           std::chrono::milliseconds deadline) {
+QCoro::Task<JsonPostReply> postJson(QString endpointPath, QByteArray body,
+                                    std::chrono::milliseconds deadline) {
     AppContext& context = AppContext::current();
     const QNetworkRequest request =
         jsonPostRequest(endpointUrl(context.serverBaseUrl(), endpointPath), body.size(),
@@ -173,9 +173,18 @@ QCoro::Task<JsonPostResult> postJsonObject(QString endpointPath, QByteArray body
     deadlineTimer->stop();
 
     if (auto failure = replyFailure(*reply, deadlinePassed)) {
-        co_return JsonPostResult{Json(), std::move(failure)};
+        co_return JsonPostReply{QByteArray(), std::move(failure)};
     }
-    co_return decodeJsonObjectBody(reply->readAll());
+    co_return JsonPostReply{reply->readAll(), std::nullopt};
+}
+
+QCoro::Task<JsonPostResult> postJsonObject(QString endpointPath, QByteArray body,
+                                           std::chrono::milliseconds deadline) {
+    JsonPostReply reply = co_await postJson(std::move(endpointPath), std::move(body), deadline);
+    if (reply.failure.has_value()) {
+        co_return JsonPostResult{Json(), std::move(reply.failure)};
+    }
+    co_return decodeJsonObjectBody(reply.body);
 }
 
 } // namespace veyra

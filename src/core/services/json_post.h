@@ -20,10 +20,20 @@ struct JsonPostResult {
     std::optional<RequestFailure> failure;
 };
 
+// Either the complete body of the answer, not yet decoded, or the reason there is none.
+struct JsonPostReply {
+    QByteArray body;
+    std::optional<RequestFailure> failure;
+};
+
 // Posts `body` (UTF-8 JSON) to `endpointPath` under the current context's server address and
-// waits at most `deadline` for the complete answer, which is decoded whatever its HTTP status.
-// Exactly one request reaches the server: no redirects are followed and a request whose
-// connection drops is never sent again. Failures are returned, not thrown.
+// waits at most `deadline` for the complete answer, whatever its HTTP status. Exactly one
+// request reaches the server: no redirects are followed and a request whose connection drops is
+// never sent again. Failures are returned, not thrown.
+QCoro::Task<JsonPostReply> postJson(QString endpointPath, QByteArray body,
+                                    std::chrono::milliseconds deadline);
+
+// postJson, then the answer decoded by decodeJsonObjectBody.
 QCoro::Task<JsonPostResult> postJsonObject(QString endpointPath, QByteArray body,
                                            std::chrono::milliseconds deadline);
 

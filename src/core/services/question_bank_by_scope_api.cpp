@@ -8,6 +8,15 @@
 
 namespace veyra {
 
+namespace {
+
+[[noreturn]] void throwByScopeFailure(const RequestFailure& failure) {
+    ClassifiedFailure classified = classifyRequestFailure(failure);
+    throw ByScopeApiException(std::move(classified.message), std::move(classified.reason));
+}
+
+} // namespace
+
 QByteArray questionBankByScopeRequestBody(const QString& username, const QString& password,
                                           qint64 practiceScopeId,
                                           const QString& practiceScopeName) {
@@ -21,22 +30,37 @@ QByteArray questionBankByScopeRequestBody(const QString& username, const QString
     return QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-QCoro::Task<Json> fetchQuestionBankByScope(QString username, QString password,
-                                           qint64 practiceScopeId, QString practiceScopeName) {
+QCoro::Task<QByteArray> fetchQuestionBankByScopeBody(QString username, QString password,
+                                                     qint64 practiceScopeId,
+                                                     QString practiceScopeName) {
     const auto deadline = AppContext::current().limits().byScopeRequest;
-    JsonPostResult result = co_await postJsonObject(
+    JsonPostReply reply = co_await postJson(
         QStringLiteral("/corvane/api/client/question-bank-by-scope/"),
         questionBankByScopeRequestBody(username, password, practiceScopeId, practiceScopeName),
         deadline);
+    if (reply.failure.has_value()) {
+        throwByScopeFailure(*reply.failure);
+    }
+    co_return std::move(reply.body);
+}
+
+Json readQuestionBankByScopeBody(const QByteArray& body) {
+    JsonPostResult result = decodeJsonObjectBody(body);
     if (result.failure.has_value()) {
-        ClassifiedFailure failure = classifyRequestFailure(*result.failure);
-        throw ByScopeApiException(std::move(failure.message), std::move(failure.reason));
+        throwByScopeFailure(*result.failure);
     }
     if (auto refusal =
             judgeApiEnvelope(result.object, "authorized", QStringLiteral("拉取题库失败"))) {
         throw ByScopeApiException(std::move(refusal->message), std::move(refusal->reason));
     }
-    co_return std::move(result.object);
+    return std::move(result.object);
+}
+
+QCoro::Task<Json> fetchQuestionBankByScope(QString username, QString password,
+                                           qint64 practiceScopeId, QString practiceScopeName) {
+    const QByteArray body = co_await fetchQuestionBankByScopeBody(
+        std::move(username), std::move(password), practiceScopeId, std::move(practiceScopeName));
+    co_return readQuestionBankByScopeBody(body);
 }
 
 } // namespace veyra

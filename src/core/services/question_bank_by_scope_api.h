@@ -14,6 +14,14 @@ namespace veyra {
 QCoro::Task<Json> fetchQuestionBankByScope(QString username, QString password,
                                            qint64 practiceScopeId, QString practiceScopeName);
 
+// fetchQuestionBankByScope in two steps, so that the answer can be read on another thread: the
+// complete body as it arrived (fails with ByScopeApiException when there is none), then the body
+// decoded and judged (throws ByScopeApiException when it is no answer or a refusal).
+QCoro::Task<QByteArray> fetchQuestionBankByScopeBody(QString username, QString password,
+                                                     qint64 practiceScopeId,
+                                                     QString practiceScopeName);
+Json readQuestionBankByScopeBody(const QByteArray& body);
+
 // The UTF-8 body of a by-scope request: the id always, the trimmed name only when not empty.
 QByteArray questionBankByScopeRequestBody(const QString& username, const QString& password,
                                           qint64 practiceScopeId, const QString& practiceScopeName);

@@ -15,38 +15,80 @@
 #include <QPointer>
 #include <QSet>
 #include <deque>
-#include <functional>
+#include <exception>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorofuture.h>
+#include <utility>
 
 namespace veyra {
 
 namespace {
 
-// A scope handed to the bank thread, and the end of its job.
-struct QueuedScope {
-    QFuture<void> job;
-    std::shared_ptr<const SortedScopeResponse> scope;
+// One scope's answer once the response thread has read it: sorted, refused, or failed
+// unexpectedly. Freed on the response thread, which allocated it.
+struct ReadScope {
+    std::unique_ptr<const SortedScopeResponse> response;
+    std::optional<QString> refusal;
+    std::exception_ptr unexpected;
 };
 
-// One scope's step on the bank thread: its questions, or the line of its failure. Every line of
-// the summary is added there, so that the lines keep the selection order whichever step a scope
-// fails at.
-std::function<void()> addScopeStep(std::shared_ptr<QuestionBankReload> reload, QString scopeId,
-                                   QString title, std::shared_ptr<const SortedScopeResponse> scope,
-                                   std::optional<QString> requestFailure) {
-    return [reload = std::move(reload), scopeId = std::move(scopeId), title = std::move(title),
-            scope = std::move(scope), requestFailure = std::move(requestFailure)] {
-        if (!reload->scopeNumber(scopeId, title)) {
-            return;
-        }
-        if (scope) {
-            reload->addSortedScope(scopeId, title, scope->sorted);
-        } else {
-            reload->addScopeFailure(title, requestFailure.value_or(QString()));
-        }
-    };
+// A scope handed on to the bank thread: the end of its job there, and its answer (null when no
+// answer arrived).
+struct QueuedScope {
+    QFuture<void> added;
+    std::shared_ptr<ReadScope> read;
+};
+
+// Hands one scope on: its answer to the response thread, then the scope to the bank thread.
+QueuedScope queueScope(QThreadPool& responseThread, QThreadPool& bankThread,
+                       const std::shared_ptr<QuestionBankReload>& reload, const QString& scopeId,
+                       const QString& title, std::optional<QByteArray> body,
+                       std::optional<QString> requestFailure) {
+    std::shared_ptr<ReadScope> read;
+    QFuture<void> reading;
+    if (body) {
+        read = std::make_shared<ReadScope>();
+        reading = runInBackground(responseThread, [read, body = std::move(*body)]() mutable {
+            try {
+                Json response = readQuestionBankByScopeBody(std::exchange(body, {}));
+                read->response = std::make_unique<const SortedScopeResponse>(
+                    std::make_unique<const Json>(std::move(response)));
+            } catch (const ByScopeApiException& refused) {
+                read->refusal = refused.message();
+            } catch (...) {
+                read->unexpected = std::current_exception();
+            }
+        });
+    }
+    // The bank thread waits for the answer it adds: it has nothing else to do meanwhile, and
+    // the scopes reach it in selection order.
+    QFuture<void> added = runInBackground(
+        bankThread, [reload, scopeId, title, read, reading, requestFailure]() mutable {
+            if (!reload->scopeNumber(scopeId, title)) {
+                return;
+            }
+            if (!read) {
+                reload->addScopeFailure(title, requestFailure.value_or(QString()));
+                return;
+            }
+            reading.waitForFinished();
+            if (read->unexpected) {
+                std::rethrow_exception(read->unexpected);
+            }
+            if (read->refusal) {
+                reload->addScopeFailure(title, *read->refusal);
+            } else {
+                reload->addSortedScope(scopeId, title, read->response->sorted);
+            }
+        });
+    return {std::move(added), std::move(read)};
+}
+
+// Frees an answer on the thread that read it, which keeps the bank thread out of the allocator
+// arena that the next answers are read into.
+QFuture<void> release(QThreadPool& responseThread, std::shared_ptr<ReadScope> read) {
+    return runInBackground(responseThread, [read = std::move(read)] {});
 }
 
 QString failureDescription(const std::exception& failure) {
@@ -59,6 +101,7 @@ QString failureDescription(const std::exception& failure) {
 QuestionBankService::QuestionBankService(AppContext& context)
     : SafeChangeNotifierMixin(context.frames()), _context(context) {
     _bankThread.setMaxThreadCount(1);
+    _responseThread.setMaxThreadCount(1);
 }
 
 QuestionBankService::~QuestionBankService() = default;
@@ -100,26 +143,31 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
     _loadMessage.reset();
     notifyListenersNextFrame();
 
-    // Filtering and parsing one scope's response runs on the bank thread while the next scope
-    // is fetched and sorted, and the bank is indexed there too, so a large bank neither freezes
-    // the window nor waits for the network twice. The steps still take effect one scope after
-    // the other in selection order; the jobs share the reload state, which outlives the service.
+    // Each answer is decoded and sorted by subject on the response thread, then filtered and
+    // parsed on the bank thread, where the bank is indexed too, while the next answers arrive:
+    // a large bank neither freezes the window nor waits for the network twice. The scopes still
+    // take effect one after the other in selection order; the jobs share the reload state, which
+    // outlives the service.
     const auto reload = std::make_shared<QuestionBankReload>();
     // What the last background job of the reload hands back.
     const auto loaded = std::make_shared<std::optional<QuestionBankReloadResult>>();
     std::optional<QString> failure;
-    // The request of the scope after the one being sorted goes out before the sorting, so that
-    // the server prepares and sends it meanwhile.
-    std::optional<QCoro::Task<Json>> request;
+    // The request of the next scope goes out as soon as an answer has arrived, so that the
+    // server prepares and sends it meanwhile.
+    std::optional<QCoro::Task<QByteArray>> request;
+    // Ends of the jobs that free answers.
+    QList<QFuture<void>> releases;
     try {
-        // The sorted scopes given to the bank thread, oldest first, each with the end of its
-        // job. A scope's memory is freed here, on the thread that allocated it (which keeps the
-        // bank thread out of the allocator arena that the next response is parsed into), and
-        // preferably while the next request is on its way. At most two wait or run at a time:
-        // one more would hold one more response without making the reload any faster.
+        // The scopes handed on, oldest first. At most three wait or run at a time: one being
+        // read, one being added, one arrived; more would hold more answers without making the
+        // reload any faster.
         std::deque<QueuedScope> queued;
-        const auto releaseFinished = [&queued] {
-            while (!queued.empty() && queued.front().job.isFinished()) {
+        const auto releaseFinished = [&] {
+            while (!queued.empty() && queued.front().added.isFinished()) {
+                // Without the service its threads are gone, and the answer is freed here.
+                if (queued.front().read && self) {
+                    releases.append(release(_responseThread, std::move(queued.front().read)));
+                }
                 queued.pop_front();
             }
         };
@@ -127,7 +175,7 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
         for (const QString& scopeId : scopeIds) {
             titles.append(findExamScopeTitle(scopeId).value_or(scopeId));
         }
-        const auto startRequest = [&](qsizetype index) -> std::optional<QCoro::Task<Json>> {
+        const auto startRequest = [&](qsizetype index) -> std::optional<QCoro::Task<QByteArray>> {
             if (index >= scopeIds.size()) {
                 return std::nullopt;
             }
@@ -135,21 +183,19 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
             if (!number) {
                 return std::nullopt;
             }
-            return fetchQuestionBankByScope(credentials->username, credentials->password, *number,
-                                            titles[index]);
+            return fetchQuestionBankByScopeBody(credentials->username, credentials->password,
+                                                *number, titles[index]);
         };
         request = startRequest(0);
         for (qsizetype index = 0; index < scopeIds.size(); ++index) {
-            const QString& scopeId = scopeIds[index];
-            const QString& title = titles[index];
-            std::optional<Json> fetched;
+            std::optional<QByteArray> body;
             std::optional<QString> requestFailure;
             if (request) {
-                QCoro::Task<Json> current = std::move(*request);
+                QCoro::Task<QByteArray> current = std::move(*request);
                 request.reset();
                 releaseFinished();
                 try {
-                    fetched = co_await std::move(current);
+                    body = co_await std::move(current);
                 } catch (const ByScopeApiException& refused) {
                     requestFailure = refused.message();
                 }
@@ -157,30 +203,21 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
             if (self) {
                 request = startRequest(index + 1);
             }
-            // Sorting needs nothing of the scopes before, and the response is still in the
-            // processor's cache here.
-            const std::shared_ptr<const SortedScopeResponse> scope =
-                fetched ? std::make_shared<const SortedScopeResponse>(
-                              std::make_unique<const Json>(std::move(*fetched)))
-                        : nullptr;
-            fetched.reset();
-            if (queued.size() == 2) {
-                const QFuture<void> oldest = queued.front().job;
+            if (queued.size() == 3) {
+                const QFuture<void> oldest = queued.front().added;
                 co_await oldest;
             }
             releaseFinished();
             if (!self) {
                 break;
             }
-            queued.push_back(
-                {runInBackground(_bankThread, addScopeStep(reload, scopeId, title, scope,
-                                                           std::move(requestFailure))),
-                 scope});
+            queued.push_back(queueScope(_responseThread, _bankThread, reload, scopeIds[index],
+                                        titles[index], std::move(body), std::move(requestFailure)));
         }
         while (!queued.empty()) {
-            const QFuture<void> oldest = queued.front().job;
+            const QFuture<void> oldest = queued.front().added;
             co_await oldest;
-            queued.pop_front();
+            releaseFinished();
         }
         if (self) {
             // Awaited as a named future: GCC 12 may destroy a temporary of a co_await
@@ -191,6 +228,10 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
         }
     } catch (const std::exception& unexpected) {
         failure = failureDescription(unexpected);
+    }
+    // The reload ends once its answers are freed.
+    for (const QFuture<void>& freeing : std::as_const(releases)) {
+        co_await freeing;
     }
     // A request sent ahead for a scope the reload no longer reaches still runs to its end, which
     // its reply needs; what it brings counts for nothing.

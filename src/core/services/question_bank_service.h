@@ -84,8 +84,11 @@ private:
     bool _scopeCheckScheduled = false;
     QMetaObject::Connection _scopeConnection;
     // Runs the scopes of reloads one after the other, so that the bank of a reload is built on
-    // one thread (and in one allocator arena) while the next responses are fetched.
+    // one thread (and in one allocator arena) while the next answers are fetched and read.
     QThreadPool _bankThread;
+    // Decodes and sorts the answers of reloads one after the other, and frees them: in an
+    // allocator arena of their own, which they leave empty.
+    QThreadPool _responseThread;
 };
 
 } // namespace veyra
