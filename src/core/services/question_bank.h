@@ -11,8 +11,8 @@
 
 namespace veyra {
 
-// The loaded questions in bank order, with a compact index built once when the bank is
-// replaced. Screens ask for lists and counts on every rebuild; the index lets every such call
+// The loaded questions in bank order, with a compact index built together with the bank.
+// Screens ask for lists and counts on every rebuild; the index lets every such call
 // read the current selection and still stay cheap: one scan of small rows instead of the
 // questions, per-scope counts instead of scans, and an id lookup for the wrong-question book.
 // Immutable; copies share everything.
@@ -40,7 +40,6 @@ public:
         // `expected`: how many questions are likely to come, room kept for them at once.
         explicit Builder(qsizetype expected = 0);
         void append(Question question);
-        qsizetype size() const { return _data->questions.size(); }
         QuestionBank build() &&;
 
     private:
