@@ -21,10 +21,10 @@ namespace {
 const QString firstScope = QStringLiteral("16");
 const QString secondScope = QStringLiteral("17");
 
-void checkBank(const QList<Question>& questions) {
+void checkBank(const QuestionBank& bank) {
     QSet<QString> keys;
     int previousNumber = 0;
-    for (const Question& question : questions) {
+    for (const Question& question : bank.questions()) {
         VEYRA_FUZZ_CHECK(!question.options().isEmpty() && !question.correctOptions().isEmpty(),
                          "every question has options and a correct option");
         VEYRA_FUZZ_CHECK(!trimmedText(question.stem()).isEmpty(), "every question has a stem");
@@ -38,7 +38,6 @@ void checkBank(const QList<Question>& questions) {
         VEYRA_FUZZ_CHECK(question.scopeId() == firstScope, "a repeated response adds no question");
     }
 
-    const QuestionBank bank(questions);
     int counted = 0;
     for (int scope = 0; scope < bank.scopeIds().size(); ++scope) {
         for (TrainingSubject subject : {TrainingSubject::legal, TrainingSubject::professional}) {
@@ -110,11 +109,11 @@ void fuzzOne(const uint8_t* data, size_t size) {
         reload.addScopeResponse(scope, QStringLiteral("范围 ") + scope, response);
     }
     const QuestionBankReloadResult result = reload.finish({firstScope, secondScope});
-    VEYRA_FUZZ_CHECK(result.questions.isEmpty() == result.loadedScopeIds.isEmpty(),
+    VEYRA_FUZZ_CHECK(result.bank.isEmpty() == result.loadedScopeIds.isEmpty(),
                      "scopes count as loaded exactly when the bank is not empty");
-    VEYRA_FUZZ_CHECK(result.questions.isEmpty() <= result.loadMessage.has_value(),
+    VEYRA_FUZZ_CHECK(result.bank.isEmpty() <= result.loadMessage.has_value(),
                      "an empty bank always says why");
-    checkBank(result.questions);
+    checkBank(result.bank);
 }
 
 } // namespace

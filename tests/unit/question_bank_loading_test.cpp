@@ -264,10 +264,10 @@ TEST(QuestionBankReloadSteps, NumbersAcrossScopesProfessionalFirstAndFiltersEarl
     reload.addScopeResponse("17", "乙", second);
     reload.addScopeResponse("18", "丙", repeated);
     const QuestionBankReloadResult result = reload.finish({"16", "17", "18"});
-    EXPECT_EQ(questionIds(result.questions), (Ids{"16_11", "16_10", "17_21", "17_20"}));
+    EXPECT_EQ(questionIds(result.bank.questions()), (Ids{"16_11", "16_10", "17_21", "17_20"}));
     std::vector<int> numbers;
     std::vector<TrainingSubject> subjects;
-    for (const Question& question : result.questions) {
+    for (const Question& question : result.bank.questions()) {
         numbers.push_back(question.number());
         subjects.push_back(question.subject());
     }
@@ -287,8 +287,8 @@ TEST(QuestionBankReloadSteps, ALegalListQuestionNamingProfessionalEndsUpProfessi
         {{"legal_knowledge_questions", Json::array({rawWithSubject(1, "专业能力")})},
          {"professional_questions", Json::array({raw(1)})}});
     const QuestionBankReloadResult result = reload.finish({"16"});
-    ASSERT_EQ(result.questions.size(), 1);
-    EXPECT_EQ(result.questions[0].subject(), TrainingSubject::professional);
+    ASSERT_EQ(result.bank.questions().size(), 1);
+    EXPECT_EQ(result.bank.questions()[0].subject(), TrainingSubject::professional);
 }
 
 TEST(QuestionBankReloadSteps, ReportsInvalidIdsFailuresEmptyAndPartlyParsedScopes) {
@@ -307,7 +307,7 @@ TEST(QuestionBankReloadSteps, ReportsInvalidIdsFailuresEmptyAndPartlyParsedScope
     reload.addScopeFailure("法医病理", "请求超时，请稍后重试");
     reload.addScopeResponse("18", "法医物证", {{"authorized", true}});
     const QuestionBankReloadResult result = reload.finish({"16", "abc", "17", "18"});
-    EXPECT_EQ(result.questions.size(), 7);
+    EXPECT_EQ(result.bank.questions().size(), 7);
     EXPECT_EQ(result.loadMessage,
               QStringLiteral("人体损伤程度鉴定：已解析 7 / 10 题，部分题目格式不兼容\n"
                              "执业范围 ID 无效（请选执业范围叶子项）：abc\n"
@@ -320,7 +320,7 @@ TEST(QuestionBankReloadSteps, AnEmptyBankLeavesNoLoadedScopesAndExplainsWhy) {
     QuestionBankReload onlyEmpty;
     onlyEmpty.addScopeResponse("16", "人体损伤程度鉴定", {{"authorized", true}});
     const QuestionBankReloadResult empty = onlyEmpty.finish({"16"});
-    EXPECT_TRUE(empty.questions.isEmpty());
+    EXPECT_TRUE(empty.bank.questions().isEmpty());
     EXPECT_TRUE(empty.loadedScopeIds.isEmpty());
     EXPECT_EQ(empty.loadMessage, QStringLiteral("人体损伤程度鉴定：该执业范围暂无试题"));
 
@@ -381,10 +381,10 @@ TEST(QuestionBankReloadSteps, GivesWhatTheStepsGiveOneAfterTheOther) {
     }
     const QList<Question> expected = _dedupeParsedQuestions(stepwise);
     const QuestionBankReloadResult result = reload.finish(scopeIds);
-    EXPECT_EQ(result.questions, expected);
+    EXPECT_EQ(result.bank.questions(), expected);
     // In 17 the question without an id repeats the text of one delivered by 16; in 18 the
     // second 4 repeats an id of the same scope, whatever subject it names.
-    EXPECT_EQ(questionIds(result.questions),
+    EXPECT_EQ(questionIds(result.bank.questions()),
               (Ids{"16_1", "16_n2", "16_4", "16_2", "16_3", "17_6", "17_5", "17_1", "18_7"}));
     EXPECT_EQ(result.loadMessage, _buildLoadSummary(notes, errors, expected));
     EXPECT_EQ(result.loadMessage, QStringLiteral("题库16：已解析 5 / 6 题，部分题目格式不兼容"));
@@ -418,9 +418,9 @@ TEST(QuestionBankReloadSteps, SortingAheadOfTheScopesBeforeGivesTheSameBank) {
 
     const QuestionBankReloadResult expected = inTurn.finish(ids);
     const QuestionBankReloadResult result = ahead.finish(ids);
-    EXPECT_EQ(questionIds(expected.questions),
+    EXPECT_EQ(questionIds(expected.bank.questions()),
               (Ids{"16_1", "16_2", "16_n3", "17_4", "18_5", "18_n6"}));
-    EXPECT_EQ(idsAndNumbers(result.questions), idsAndNumbers(expected.questions));
+    EXPECT_EQ(idsAndNumbers(result.bank.questions()), idsAndNumbers(expected.bank.questions()));
     // The repeated id within the list of 16 counts once.
     EXPECT_EQ(result.loadMessage, QStringLiteral("题库16：已解析 3 / 4 题，部分题目格式不兼容"));
     EXPECT_EQ(result.loadMessage, expected.loadMessage);

@@ -107,7 +107,7 @@ Json reloadFromEntries(const std::vector<ScopeEntry>& entries) {
             }
         }
         const QuestionBankReloadResult result = reload.finish(scopeIds);
-        return bankJson(result.questions, result.loadMessage, result.loadedScopeIds);
+        return bankJson(result.bank.questions(), result.loadMessage, result.loadedScopeIds);
     } catch (const std::exception& unexpected) {
         // As in the service: the failure's text, and the bank as it was before (empty here).
         return bankJson({}, QString::fromUtf8(unexpected.what()), {});

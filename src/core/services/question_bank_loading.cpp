@@ -387,12 +387,11 @@ void QuestionBankReload::addScopeFailure(const QString& title, const QString& me
 QuestionBankReloadResult QuestionBankReload::finish(const QStringList& scopeIds) {
     QuestionBankReloadResult result;
     result.bank = std::move(_collected).build();
-    result.questions = result.bank.questions();
-    if (!result.questions.isEmpty()) {
+    if (!result.bank.isEmpty()) {
         result.loadedScopeIds = scopeIds;
         result.loadedScopeIds.removeDuplicates();
     }
-    result.loadMessage = _buildLoadSummary(_notes, _errors, result.questions);
+    result.loadMessage = _buildLoadSummary(_notes, _errors, result.bank.questions());
     return result;
 }
 

@@ -74,7 +74,6 @@ std::optional<QString> _buildLoadSummary(const QStringList& notes, const QString
 // What a reload that ran to the end hands to the bank.
 struct QuestionBankReloadResult {
     QuestionBank bank;
-    QList<Question> questions; // the bank's, shared
     QStringList loadedScopeIds;
     std::optional<QString> loadMessage;
 };

@@ -28,7 +28,7 @@ namespace {
 // One scope's answer once the response thread has read it: sorted, refused, or failed
 // unexpectedly. Freed on the response thread, which allocated it.
 struct ReadScope {
-    std::unique_ptr<const SortedScopeResponse> response;
+    std::optional<SortedScopeResponse> response;
     std::optional<QString> refusal;
     std::exception_ptr unexpected;
 };
@@ -52,8 +52,7 @@ QueuedScope queueScope(QThreadPool& responseThread, QThreadPool& bankThread,
         reading = runInBackground(responseThread, [read, body = std::move(*body)]() mutable {
             try {
                 Json response = readQuestionBankByScopeBody(std::exchange(body, {}));
-                read->response = std::make_unique<const SortedScopeResponse>(
-                    std::make_unique<const Json>(std::move(response)));
+                read->response.emplace(std::make_unique<const Json>(std::move(response)));
             } catch (const ByScopeApiException& refused) {
                 read->refusal = refused.message();
             } catch (...) {
