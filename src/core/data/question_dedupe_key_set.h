@@ -19,16 +19,17 @@ public:
     qsizetype size() const { return static_cast<qsizetype>(_keys.size()); }
 
 private:
-    // The high half of a key's hash, to tell most unequal keys apart without reading them, and
-    // the key's index; a free slot has no index.
+    // The key's hash folded to 32 bits, which places the key and tells most unequal keys apart
+    // without reading them (so that growing never reads the keys), and the key's index; a free
+    // slot has no index.
     struct Slot {
-        quint32 fingerprint;
+        quint32 hash;
         quint32 index;
     };
 
     // The slot of `key`, else the free slot where it would go.
-    Slot& _slotFor(const QuestionDedupeKey& key, std::size_t hash);
-    const Slot& _slotFor(const QuestionDedupeKey& key, std::size_t hash) const;
+    Slot& _slotFor(const QuestionDedupeKey& key, quint32 hash);
+    const Slot& _slotFor(const QuestionDedupeKey& key, quint32 hash) const;
     void _grow();
 
     std::vector<Slot> _slots; // a power of two in size, at most half used

@@ -46,6 +46,7 @@ QuestionBank::Builder::Builder(qsizetype expected) : _data(std::make_shared<Data
     _data->rows.reserve(count);
     _data->nextWithSameId.reserve(count);
     _lastWithId.reserve(count);
+    _idHashes.reserve(count);
     _data->idSlots.assign(std::bit_ceil(count * 2 + 1), -1);
 }
 
@@ -58,16 +59,11 @@ void QuestionBank::Builder::append(Question added) {
     }
     data.questions.append(std::move(added));
     const Question& question = data.questions.constLast();
-    auto scope = data.scopeIndex.constFind(question.scopeId());
-    if (scope == data.scopeIndex.constEnd()) {
-        scope = data.scopeIndex.insert(question.scopeId(), static_cast<int>(data.scopeIds.size()));
-        data.scopeIds.append(question.scopeId());
-        data.counts.resize(data.counts.size() + subjectCount * typeCount, 0);
-    }
     if (!idCarriesScope(question)) {
         data.idsCarryScope = false;
     }
-    const Row row{scope.value(), question.number(), question.subject(), question.type()};
+    const Row row{_scopeOf(question.scopeId()), question.number(), question.subject(),
+                  question.type()};
     if (!data.rows.empty() && data.rows.back().number > row.number) {
         data.numbersAscending = false;
     }
@@ -75,8 +71,10 @@ void QuestionBank::Builder::append(Question added) {
     ++data.counts[static_cast<size_t>(countSlot(row.scope, row.subject, row.type))];
     data.nextWithSameId.push_back(-1);
     _lastWithId.push_back(-1);
+    const size_t hash = qHash(QStringView(question.id()));
+    _idHashes.push_back(hash);
 
-    int& first = data.idSlots[_idSlot(data, question.id())];
+    int& first = data.idSlots[_idSlot(question.id(), hash)];
     if (first == -1) {
         first = current;
         _lastWithId[static_cast<size_t>(current)] = current;
@@ -94,14 +92,48 @@ void QuestionBank::Builder::append(Question added) {
     _lastWithId[static_cast<size_t>(head)] = current;
 }
 
+// Questions come scope after scope: most have the scope of the one before.
+int QuestionBank::Builder::_scopeOf(const QString& scopeId) {
+    Data& data = *_data;
+    if (!data.rows.empty() && data.scopeIds.at(data.rows.back().scope) == scopeId) {
+        return data.rows.back().scope;
+    }
+    auto scope = data.scopeIndex.constFind(scopeId);
+    if (scope == data.scopeIndex.constEnd()) {
+        scope = data.scopeIndex.insert(scopeId, static_cast<int>(data.scopeIds.size()));
+        data.scopeIds.append(scopeId);
+        data.counts.resize(data.counts.size() + subjectCount * typeCount, 0);
+    }
+    return scope.value();
+}
+
+size_t QuestionBank::Builder::_idSlot(QStringView id, size_t hash) const {
+    const Data& data = *_data;
+    const size_t mask = data.idSlots.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int position = data.idSlots[slot];
+        if (position == -1 || (_idHashes[static_cast<size_t>(position)] == hash &&
+                               data.questions.at(position).id() == id)) {
+            return slot;
+        }
+    }
+}
+
+// The ids in the table are all different: each goes to the first free slot from its place.
 void QuestionBank::Builder::_growIdSlots() {
     Data& data = *_data;
     const std::vector<int> firsts = std::exchange(data.idSlots, {});
     data.idSlots.assign(firsts.size() * 2, -1);
+    const size_t mask = data.idSlots.size() - 1;
     for (const int position : firsts) {
-        if (position != -1) {
-            data.idSlots[_idSlot(data, data.questions.at(position).id())] = position;
+        if (position == -1) {
+            continue;
         }
+        size_t slot = _idHashes[static_cast<size_t>(position)] & mask;
+        while (data.idSlots[slot] != -1) {
+            slot = (slot + 1) & mask;
+        }
+        data.idSlots[slot] = position;
     }
 }
 

@@ -43,11 +43,18 @@ public:
         QuestionBank build() &&;
 
     private:
+        // The index of `scopeId` in scopeIds(), added when new.
+        int _scopeOf(const QString& scopeId);
+        // As QuestionBank::_idSlot, comparing the ids' hashes before their texts.
+        size_t _idSlot(QStringView id, size_t hash) const;
         void _growIdSlots();
 
         std::shared_ptr<Data> _data;
         // Per position that starts a chain of equal ids: the chain's last position.
         std::vector<int> _lastWithId;
+        // Per position: the hash of its id, so that neither growing the id table nor probing it
+        // reads the questions, which lie all over the heap.
+        std::vector<size_t> _idHashes;
     };
 
     QuestionBank();
