@@ -226,6 +226,22 @@ QStringView jsonTextInto(const Json& value, QString& buffer) {
     return QStringView(units, end - units);
 }
 
+QStringView jsonLowerCasedTextInto(const Json& value, QString& buffer) {
+    const QStringView text = jsonTextInto(value, buffer);
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        buffer = text.toString().toLower();
+        return buffer;
+    }
+    QChar* units = buffer.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit >= u'A' && unit <= u'Z') {
+            units[i] = QChar(static_cast<char16_t>(unit + (u'a' - u'A')));
+        }
+    }
+    return QStringView(units, text.size());
+}
+
 QString jsonTextForm(const Json& value) {
     switch (value.type()) {
     case Json::value_t::string:

@@ -34,6 +34,10 @@ QString jsonTextForm(const Json& value);
 // lasts until the buffer changes.
 QStringView jsonTextInto(const Json& value, QString& buffer);
 
+// jsonTextForm(value).toLower() written over `buffer` the same way; most texts that are compared
+// without case are ASCII, which lower-cases in place.
+QStringView jsonLowerCasedTextInto(const Json& value, QString& buffer);
+
 // UTF-8 bytes as held by nlohmann, as a QString exactly as QString::fromUtf8 reads them, in a
 // buffer of exactly the string's size.
 QString jsonStringToQString(const std::string& utf8);

@@ -187,24 +187,6 @@ QString idOf(const std::optional<QString>& rawId, const QString& scopeId, int nu
     return scopeId + QStringLiteral("_n") + QString::number(number);
 }
 
-// jsonTextForm(value).toLower() in `buffer`: the type members are only compared, and most are
-// ASCII, which lower-cases in place.
-QStringView lowerCasedText(const Json& value, QString& buffer) {
-    const QStringView text = jsonTextInto(value, buffer);
-    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        buffer = text.toString().toLower();
-        return buffer;
-    }
-    QChar* units = buffer.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = units[i].unicode();
-        if (unit >= u'A' && unit <= u'Z') {
-            units[i] = QChar(static_cast<char16_t>(unit + (u'a' - u'A')));
-        }
-    }
-    return QStringView(units, text.size());
-}
-
 QString rawObjectToken(const Json& raw) {
     return QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(&raw), 16);
 }
@@ -236,6 +218,23 @@ std::optional<QString> firstNonEmptyString(const QuestionMembers& members,
             continue;
         }
         QString text = trimmedText(jsonTextForm(*value));
+        if (!text.isEmpty()) {
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+// firstNonEmptyString read into `buffer`.
+std::optional<QStringView> firstNonEmptyText(const QuestionMembers& members,
+                                             std::initializer_list<std::string_view> keys,
+                                             QString& buffer) {
+    for (std::string_view key : keys) {
+        const Json* value = members.member(key);
+        if (value == nullptr) {
+            continue;
+        }
+        const QStringView text = trimmedTextView(jsonTextInto(*value, buffer));
         if (!text.isEmpty()) {
             return text;
         }
@@ -359,7 +358,8 @@ namespace {
 std::optional<QuestionType> parseQuestionType(const QuestionMembers& members) {
     const Json* format = members.member("options_format");
     thread_local QString formatBuffer;
-    const QStringView formatText = format ? lowerCasedText(*format, formatBuffer) : QStringView();
+    const QStringView formatText =
+        format ? jsonLowerCasedTextInto(*format, formatBuffer) : QStringView();
     if (formatText == u"judgment" || formatText == u"judge") {
         return QuestionType::judge;
     }
@@ -378,7 +378,7 @@ std::optional<QuestionType> parseQuestionType(const QuestionMembers& members) {
         return questionTypeFromInteger(*value);
     }
     thread_local QString typeBuffer;
-    return questionTypeFromText(lowerCasedText(*value, typeBuffer));
+    return questionTypeFromText(jsonLowerCasedTextInto(*value, typeBuffer));
 }
 
 } // namespace
@@ -398,6 +398,8 @@ std::optional<Question> parseOneWithRawId(const Json& raw, const std::optional<Q
     return parseOneWithRawId(QuestionMembers(raw), rawId, number, scopeId, subject);
 }
 
+// A question's texts are read into buffers of the thread's own and copied once, into the
+// question: a bank parses many questions on one thread.
 std::optional<Question> parseOneWithRawId(const QuestionMembers& members,
                                           const std::optional<QString>& rawId, int number,
                                           const QString& scopeId, TrainingSubject subject) {
@@ -405,29 +407,42 @@ std::optional<Question> parseOneWithRawId(const QuestionMembers& members,
     if (!type) {
         return std::nullopt;
     }
-    auto stem = firstNonEmptyString(members, {"question_text", "content", "title", "stem",
-                                              "question", "question_content", "question_title"});
+    thread_local QString stemBuffer;
+    const std::optional<QStringView> stem =
+        firstNonEmptyText(members,
+                          {"question_text", "content", "title", "stem", "question",
+                           "question_content", "question_title"},
+                          stemBuffer);
     if (!stem) {
         return std::nullopt;
     }
-    QStringList options = _parseOptions(members, *type);
+    thread_local OptionLines options;
+    readOptionLines(members, *type, options);
     if (options.isEmpty()) {
         return std::nullopt;
     }
-    QStringList correctOptions = _parseCorrectAnswers(members, options, *type);
-    if (correctOptions.isEmpty()) {
+    thread_local OptionPositions correct;
+    readCorrectPositions(members, options, *type, correct);
+    if (correct.isEmpty()) {
         return std::nullopt;
     }
-    QString explanation = firstNonEmptyString(members, {"explanation", "analysis", "resolve",
-                                                        "answer_analysis", "parsing"})
-                              .value_or(QStringLiteral("暂无解析"));
+    thread_local QString explanationBuffer;
+    const QStringView explanation =
+        firstNonEmptyText(members,
+                          {"explanation", "analysis", "resolve", "answer_analysis", "parsing"},
+                          explanationBuffer)
+            .value_or(u"暂无解析");
+    const Question::TextArray optionTexts = options.views();
+    Question::TextArray correctTexts;
+    for (const qsizetype position : correct) {
+        correctTexts.append(optionTexts[position]);
+    }
     const Json* difficulty = members.member("difficulty");
     if (difficulty == nullptr) {
         difficulty = members.member("level");
     }
-    return Question(idOf(rawId, scopeId, number), subject, *type, scopeId, number, std::move(*stem),
-                    std::move(options), std::move(correctOptions), std::move(explanation),
-                    lenientInt(difficulty).value_or(1),
+    return Question(idOf(rawId, scopeId, number), subject, *type, scopeId, number, *stem,
+                    optionTexts, correctTexts, explanation, lenientInt(difficulty).value_or(1),
                     lenientInt(members.member("personal_attempts")).value_or(0),
                     lenientReal(members.member("personal_correct_rate")).value_or(0),
                     lenientInt(members.member("global_attempts")).value_or(0),

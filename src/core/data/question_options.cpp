@@ -123,17 +123,12 @@ std::optional<LetterLine> matchLetterLine(QStringView t, bool spaceDelimits) {
     return LetterLine{t[0], text};
 }
 
-QString joined(QStringView first, QStringView second, QStringView third) {
-    QString result;
-    result.reserve(first.size() + second.size() + third.size());
-    result.append(first).append(second).append(third);
-    return result;
-}
+// Views of the pieces of one text; a handful stay off the heap.
+using TextViews = QVarLengthArray<QStringView, 16>;
 
 // Splits at runs of the separator characters; blank pieces are dropped and kept pieces trimmed.
-template <typename IsSeparator>
-QList<QStringView> splitTrimmed(QStringView t, IsSeparator isSeparator) {
-    QList<QStringView> pieces;
+template <typename IsSeparator> TextViews splitTrimmed(QStringView t, IsSeparator isSeparator) {
+    TextViews pieces;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= t.size(); ++i) {
         if (i == t.size() || isSeparator(t[i])) {
@@ -149,8 +144,8 @@ QList<QStringView> splitTrimmed(QStringView t, IsSeparator isSeparator) {
 
 // Splits before every inline option letter: at each run of white space that is followed by a
 // letter and a delimiter (\s+(?=[A-Za-z][.、．:])). Empty when there is no such run.
-QList<QStringView> splitInlineOptions(QStringView t) {
-    QList<QStringView> pieces;
+TextViews splitInlineOptions(QStringView t) {
+    TextViews pieces;
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < t.size()) {
@@ -169,7 +164,7 @@ QList<QStringView> splitInlineOptions(QStringView t) {
         return pieces;
     }
     pieces.append(t.sliced(start));
-    QList<QStringView> kept;
+    TextViews kept;
     for (QStringView piece : pieces) {
         const QStringView trimmed = trimmedTextView(piece);
         if (!trimmed.isEmpty()) {
@@ -188,31 +183,37 @@ bool containsSpace(QStringView t) {
     return false;
 }
 
-QList<_OptionItem> labelledByPosition(const QList<QStringView>& pieces) {
-    QList<_OptionItem> items;
+// _OptionItem as views: labels are the shared letter texts, texts lie in the text they were
+// read from.
+struct OptionItemView {
+    QStringView label;
+    QStringView text;
+};
+using OptionItemViews = QVarLengthArray<OptionItemView, 16>;
+
+OptionItemViews labelledByPosition(const TextViews& pieces) {
+    OptionItemViews items;
     const qsizetype count = std::min<qsizetype>(pieces.size(), positionLetterCount);
-    items.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        items.append({positionLetter(i), pieces[i].toString()});
+        items.append({positionLetter(i), pieces[i]});
     }
     return items;
 }
 
-QList<_OptionItem> inlineOptionItems(const QList<QStringView>& pieces) {
-    QList<_OptionItem> items;
-    items.reserve(pieces.size());
+OptionItemViews inlineOptionItems(const TextViews& pieces) {
+    OptionItemViews items;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (const auto match = matchLetterLine(pieces[i], false)) {
-            items.append({asciiLetterKey(match->letter), trimmedTextView(match->text).toString()});
+            items.append({asciiLetterKey(match->letter), trimmedTextView(match->text)});
         } else if (i < positionLetterCount) {
-            items.append({positionLetter(i), pieces[i].toString()});
+            items.append({positionLetter(i), pieces[i]});
         }
     }
     return items;
 }
 
-QList<_OptionItem> singleLineOptionItems(QStringView t) {
-    const QList<QStringView> inlinePieces = splitInlineOptions(t);
+OptionItemViews singleLineOptionItems(QStringView t) {
+    const TextViews inlinePieces = splitInlineOptions(t);
     if (!inlinePieces.isEmpty()) {
         return inlineOptionItems(inlinePieces);
     }
@@ -222,20 +223,42 @@ QList<_OptionItem> singleLineOptionItems(QStringView t) {
     return labelledByPosition({t});
 }
 
-QStringList formattedItems(const QList<_OptionItem>& items, bool dropEmpty) {
-    QStringList lines;
-    lines.reserve(items.size());
-    for (const _OptionItem& item : items) {
-        QString line = _formatOptionLabel(item.label, item.text);
-        if (!dropEmpty || !line.isEmpty()) {
-            lines.append(std::move(line));
-        }
+OptionItemViews fallbackOptionItems(QStringView text, QStringView typeText) {
+    const QStringView t = trimmedTextView(text);
+    if (t.isEmpty()) {
+        return {};
     }
-    return lines;
+    const TextViews lines = splitTrimmed(t, [](QChar c) { return c == u'\r' || c == u'\n'; });
+    if (typeText == u"judgment" || typeText == u"judge") {
+        return labelledByPosition(lines);
+    }
+    if (lines.size() >= 2) {
+        TextViews stripped;
+        for (QStringView line : lines) {
+            const auto match = matchLetterLine(line, true);
+            stripped.append(match ? trimmedTextView(match->text) : line);
+        }
+        return labelledByPosition(stripped);
+    }
+    return singleLineOptionItems(lines.front());
 }
 
-QString lowerTextOf(const Json* value) {
-    return value == nullptr ? QString() : jsonTextForm(*value).toLower();
+void appendFormattedItems(const OptionItemViews& items, bool keepEmpty, OptionLines& lines) {
+    for (const OptionItemView& item : items) {
+        lines.appendFormatted(item.label, item.text, keepEmpty);
+    }
+}
+
+// The text of a JSON string that is not blank, decoded once into `buffer`.
+std::optional<QStringView> nonBlankStringText(const Json* value, QString& buffer) {
+    if (value == nullptr || !value->is_string()) {
+        return std::nullopt;
+    }
+    const QStringView text = jsonTextInto(*value, buffer);
+    if (isBlankText(text)) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 bool isNonBlankString(const Json* value) {
@@ -255,41 +278,29 @@ bool isNonBlankString(const Json* value) {
     return false;
 }
 
-// The text of a JSON string that is not blank, decoded once.
-std::optional<QString> nonBlankStringText(const Json* value) {
-    if (value == nullptr || !value->is_string()) {
-        return std::nullopt;
-    }
-    QString text = jsonTextForm(*value);
-    if (isBlankText(text)) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-// Whether upper-casing `label` may be left to _formatOptionLabel: an ASCII text upper-cases to
-// the same whether once or twice.
+// Whether upper-casing `label` may be left to the line's formatting: an ASCII text upper-cases
+// to the same whether once or twice.
 bool isAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 // The option texts are read into buffers of the thread's own, as they only go into the line.
-QString structuredTextEntry(const Json& entry, qsizetype position) {
+void appendStructuredTextEntry(const Json& entry, qsizetype position, OptionLines& lines) {
     thread_local QString buffer;
     const QStringView text = trimmedTextView(jsonTextInto(entry, buffer));
     if (text.isEmpty()) {
-        return {};
+        return;
     }
     if (const auto match = matchLetterLine(text, true)) {
-        return _formatOptionLabel(QStringView(&match->letter, 1), trimmedTextView(match->text));
+        lines.appendFormatted(QStringView(&match->letter, 1), trimmedTextView(match->text), false);
+    } else if (position < positionLetterCount) {
+        lines.appendFormatted(positionLetter(position), text, false);
+    } else {
+        lines.append(text);
     }
-    if (position < positionLetterCount) {
-        return _formatOptionLabel(positionLetter(position), text);
-    }
-    return text.toString();
 }
 
-std::optional<QString> structuredObjectEntry(const Json& entry, qsizetype position) {
+void appendStructuredObjectEntry(const Json& entry, qsizetype position, OptionLines& lines) {
     thread_local QString labelBuffer;
     thread_local QString textBuffer;
     const Json* labelValue = firstPresentMember(entry, {"label", "key", "option"});
@@ -307,132 +318,59 @@ std::optional<QString> structuredObjectEntry(const Json& entry, qsizetype positi
         label = positionLetter(position);
     }
     if (label.isEmpty() && text.isEmpty()) {
-        return std::nullopt;
+        return;
     }
-    return _formatOptionLabel(label, text);
+    lines.appendFormatted(label, text, true);
 }
 
-// What one option line offers to answer matching: its key, and its text without its letter.
-struct OptionFacts {
-    QString key;
-    QStringView body;
-};
-
-QList<OptionFacts> optionFacts(const QStringList& options) {
-    QList<OptionFacts> facts;
-    facts.reserve(options.size());
-    for (const QString& line : options) {
-        const QStringView view(line);
-        facts.append(
-            {questionOptionKey(line), trimmedTextView(view.sliced(letterDelimiterEnd(view)))});
+void appendOptionsFromList(const Json* list, OptionLines& lines) {
+    if (list == nullptr || !list->is_array()) {
+        return;
     }
-    return facts;
-}
-
-// Keys in the order they were first added.
-class KeySet {
-public:
-    void add(const QString& key) {
-        if (!_keys.contains(key)) {
-            _keys.append(key);
+    qsizetype position = 0;
+    for (const Json& entry : *list) {
+        if (entry.is_string()) {
+            appendStructuredTextEntry(entry, position, lines);
+        } else if (entry.is_object()) {
+            appendStructuredObjectEntry(entry, position, lines);
         }
+        ++position;
     }
-    bool contains(const QString& key) const { return _keys.contains(key); }
-    bool isEmpty() const { return _keys.isEmpty(); }
-    const QStringList& keys() const { return _keys; }
-
-private:
-    QStringList _keys;
-};
-
-bool equalsLowerCased(QStringView s, QStringView lowerWord) {
-    // Only texts as long as the word can lower-case to it.
-    return s.size() == lowerWord.size() && s.toString().toLower() == lowerWord;
 }
 
-bool judgeAnswerIsTrue(QStringView s) {
-    return s.contains(u'✓') || s.contains(u'√') || s.contains(u"正确") || s == u"对" ||
-           s == u"是" || s == u"1" || equalsLowerCased(s, u"true") || equalsLowerCased(s, u"yes");
-}
-
-bool judgeAnswerIsFalse(QStringView s) {
-    return s.contains(u'✕') || s.contains(u'×') || s.contains(u"错误") || s == u"错" ||
-           s == u"否" || s == u"0" || equalsLowerCased(s, u"false") || equalsLowerCased(s, u"no");
-}
-
-// An English true/false word names the true or the false option as a whole; its letters are no
-// option letters (the A of "false" would otherwise mark the true option correct as well).
-bool isEnglishJudgeWord(QStringView s) {
-    return equalsLowerCased(s, u"true") || equalsLowerCased(s, u"yes") ||
-           equalsLowerCased(s, u"false") || equalsLowerCased(s, u"no");
-}
-
-void addAnswerKeys(QStringView answer, const QStringList& options, const QList<OptionFacts>& facts,
-                   QuestionType type, KeySet& keys) {
-    const QStringView s = trimmedTextView(answer);
-    bool lettersAreKeys = true;
-    if (type == QuestionType::judge) {
-        if (judgeAnswerIsTrue(s)) {
-            keys.add(QStringLiteral("✓"));
-            keys.add(upperLetterText(0));
-        }
-        if (judgeAnswerIsFalse(s)) {
-            keys.add(QStringLiteral("✕"));
-            keys.add(upperLetterText(1));
-        }
-        lettersAreKeys = !isEnglishJudgeWord(s);
+void appendLegacyOptions(const Json& list, OptionLines& lines) {
+    if (!list.is_array()) {
+        return;
     }
-    if (lettersAreKeys) {
-        for (QChar c : s) {
-            if (isAsciiLetter(c)) {
-                keys.add(asciiLetterKey(c));
-            }
-        }
-    }
-    for (qsizetype i = 0; i < options.size(); ++i) {
-        const QStringView body = facts[i].body;
-        if (s == body || s == options[i] || (!body.isEmpty() && s.contains(body))) {
-            keys.add(facts[i].key);
+    thread_local QString labelBuffer;
+    thread_local QString textBuffer;
+    for (const Json& entry : list) {
+        if (entry.is_string()) {
+            lines.appendFormatted(QStringView(), jsonTextInto(entry, textBuffer), true);
+        } else if (entry.is_object()) {
+            const Json* label = firstPresentMember(entry, {"label", "key"});
+            const Json* text = firstPresentMember(entry, {"text", "content"});
+            lines.appendFormatted(label ? jsonTextInto(*label, labelBuffer) : QStringView(),
+                                  text ? jsonTextInto(*text, textBuffer) : QStringView(), true);
         }
     }
 }
 
-bool isAnswerSeparator(QChar c) {
-    return c == u',' || c == u'，' || c == u'、' || isSpace(c);
+void appendDefaultJudgeOptions(OptionLines& lines) {
+    lines.append(u"A. √");
+    lines.append(u"B. ×");
 }
 
-// The label trimmed and upper-cased; the usual one-letter label costs no allocation.
-QString upperCasedLabel(QStringView label) {
-    const QStringView trimmed = trimmedTextView(label);
-    if (trimmed.size() == 1 && isAsciiLetter(trimmed[0])) {
-        return asciiLetterKey(trimmed[0]);
+// The lower-cased text of `question_type`, else `type`, else "single", in `buffer`.
+QStringView questionTypeText(const QuestionMembers& members, QString& buffer) {
+    if (const Json* value = members.firstPresent({"question_type", "type"})) {
+        return jsonLowerCasedTextInto(*value, buffer);
     }
-    return trimmed.toString().toUpper();
+    return u"single";
 }
 
-} // namespace
-
-QString _formatOptionLabel(QStringView label, QStringView text) {
-    const QString upperLabel = upperCasedLabel(label);
-    QStringView t = trimmedTextView(text);
-    if (t.isEmpty() && !upperLabel.isEmpty()) {
-        return upperLabel + u'.';
-    }
-    if (t == u"✓" || t == u"√") {
-        t = u"√";
-    } else if (t == u"✕" || t == u"×") {
-        t = u"×";
-    }
-    if (const qsizetype end = letterPrefixRunEnd(t); end > 0) {
-        return joined(asciiLetterKey(t[0]), u". ", trimmedTextView(t.sliced(end)));
-    }
-    if (!upperLabel.isEmpty()) {
-        return joined(upperLabel, u". ", t);
-    }
-    return t.toString();
-}
-
-QString questionOptionKey(const QString& optionLine) {
+// The key of an option line (questionOptionKey).
+QString optionKeyOf(QStringView optionLine) {
     const QStringView t = trimmedTextView(optionLine);
     if (t.isEmpty()) {
         return {};
@@ -457,6 +395,193 @@ QString questionOptionKey(const QString& optionLine) {
     return word.toString().toUpper();
 }
 
+// What one option line offers to answer matching: its key, and its text without its letter.
+struct OptionFacts {
+    QString key;
+    QStringView line;
+    QStringView body;
+};
+using OptionFactsList = QVarLengthArray<OptionFacts, 16>;
+
+OptionFactsList optionFacts(const OptionLines& options) {
+    OptionFactsList facts;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QStringView line = options.at(i);
+        facts.append(
+            {optionKeyOf(line), line, trimmedTextView(line.sliced(letterDelimiterEnd(line)))});
+    }
+    return facts;
+}
+
+OptionLines linesOf(const QStringList& options) {
+    OptionLines lines;
+    for (const QString& line : options) {
+        lines.append(line);
+    }
+    return lines;
+}
+
+// Keys in the order they were first added.
+class KeySet {
+public:
+    void add(const QString& key) {
+        if (!contains(key)) {
+            _keys.append(key);
+        }
+    }
+    bool contains(const QString& key) const {
+        return std::find(_keys.begin(), _keys.end(), key) != _keys.end();
+    }
+    bool isEmpty() const { return _keys.isEmpty(); }
+    QStringList toStringList() const { return QStringList(_keys.begin(), _keys.end()); }
+
+private:
+    QVarLengthArray<QString, 16> _keys;
+};
+
+bool equalsLowerCased(QStringView s, QStringView lowerWord) {
+    // Only texts as long as the word can lower-case to it.
+    return s.size() == lowerWord.size() && s.toString().toLower() == lowerWord;
+}
+
+bool judgeAnswerIsTrue(QStringView s) {
+    return s.contains(u'✓') || s.contains(u'√') || s.contains(u"正确") || s == u"对" ||
+           s == u"是" || s == u"1" || equalsLowerCased(s, u"true") || equalsLowerCased(s, u"yes");
+}
+
+bool judgeAnswerIsFalse(QStringView s) {
+    return s.contains(u'✕') || s.contains(u'×') || s.contains(u"错误") || s == u"错" ||
+           s == u"否" || s == u"0" || equalsLowerCased(s, u"false") || equalsLowerCased(s, u"no");
+}
+
+// An English true/false word names the true or the false option as a whole; its letters are no
+// option letters (the A of "false" would otherwise mark the true option correct as well).
+bool isEnglishJudgeWord(QStringView s) {
+    return equalsLowerCased(s, u"true") || equalsLowerCased(s, u"yes") ||
+           equalsLowerCased(s, u"false") || equalsLowerCased(s, u"no");
+}
+
+void addAnswerKeys(QStringView answer, const OptionFactsList& facts, QuestionType type,
+                   KeySet& keys) {
+    const QStringView s = trimmedTextView(answer);
+    bool lettersAreKeys = true;
+    if (type == QuestionType::judge) {
+        if (judgeAnswerIsTrue(s)) {
+            keys.add(QStringLiteral("✓"));
+            keys.add(upperLetterText(0));
+        }
+        if (judgeAnswerIsFalse(s)) {
+            keys.add(QStringLiteral("✕"));
+            keys.add(upperLetterText(1));
+        }
+        lettersAreKeys = !isEnglishJudgeWord(s);
+    }
+    if (lettersAreKeys) {
+        for (QChar c : s) {
+            if (isAsciiLetter(c)) {
+                keys.add(asciiLetterKey(c));
+            }
+        }
+    }
+    for (const OptionFacts& option : facts) {
+        const QStringView body = option.body;
+        if (s == body || s == option.line || (!body.isEmpty() && s.contains(body))) {
+            keys.add(option.key);
+        }
+    }
+}
+
+bool isAnswerSeparator(QChar c) {
+    return c == u',' || c == u'，' || c == u'、' || isSpace(c);
+}
+
+// The label trimmed and upper-cased; the usual one-letter label costs no allocation.
+QString upperCasedLabel(QStringView label) {
+    const QStringView trimmed = trimmedTextView(label);
+    if (trimmed.size() == 1 && isAsciiLetter(trimmed[0])) {
+        return asciiLetterKey(trimmed[0]);
+    }
+    return trimmed.toString().toUpper();
+}
+
+// The line _formatOptionLabel gives, appended to `line`.
+void appendOptionLine(QString& line, QStringView label, QStringView text) {
+    const QString upperLabel = upperCasedLabel(label);
+    QStringView t = trimmedTextView(text);
+    if (t.isEmpty() && !upperLabel.isEmpty()) {
+        line.append(upperLabel).append(u'.');
+        return;
+    }
+    if (t == u"✓" || t == u"√") {
+        t = u"√";
+    } else if (t == u"✕" || t == u"×") {
+        t = u"×";
+    }
+    if (const qsizetype end = letterPrefixRunEnd(t); end > 0) {
+        line.append(asciiLetterKey(t[0]))
+            .append(QStringView(u". "))
+            .append(trimmedTextView(t.sliced(end)));
+        return;
+    }
+    if (!upperLabel.isEmpty()) {
+        line.append(upperLabel).append(QStringView(u". ")).append(t);
+        return;
+    }
+    line.append(t);
+}
+
+} // namespace
+
+void OptionLines::clear() {
+    _text.resize(0);
+    _ends.clear();
+}
+
+QStringView OptionLines::at(qsizetype index) const {
+    const qsizetype begin = index == 0 ? 0 : _ends[index - 1];
+    return QStringView(_text).sliced(begin, _ends[index] - begin);
+}
+
+Question::TextArray OptionLines::views() const {
+    Question::TextArray lines;
+    for (qsizetype i = 0; i < size(); ++i) {
+        lines.append(at(i));
+    }
+    return lines;
+}
+
+QStringList OptionLines::toStringList() const {
+    QStringList lines;
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i) {
+        lines.append(at(i).toString());
+    }
+    return lines;
+}
+
+void OptionLines::append(QStringView line) {
+    _text.append(line);
+    _ends.append(_text.size());
+}
+
+void OptionLines::appendFormatted(QStringView label, QStringView text, bool keepEmpty) {
+    const qsizetype begin = _text.size();
+    appendOptionLine(_text, label, text);
+    if (keepEmpty || _text.size() > begin) {
+        _ends.append(_text.size());
+    }
+}
+
+QString _formatOptionLabel(QStringView label, QStringView text) {
+    QString line;
+    appendOptionLine(line, label, text);
+    return line;
+}
+
+QString questionOptionKey(const QString& optionLine) {
+    return optionKeyOf(optionLine);
+}
+
 DecodedJsonList _decodeJsonList(const Json* value) {
     if (value == nullptr) {
         return {};
@@ -477,70 +602,29 @@ DecodedJsonList _decodeJsonList(const Json* value) {
 }
 
 QStringList _parseOptionsFromList(const Json* list) {
-    QStringList lines;
-    if (list == nullptr || !list->is_array()) {
-        return lines;
-    }
-    lines.reserve(static_cast<qsizetype>(list->size()));
-    qsizetype position = 0;
-    for (const Json& entry : *list) {
-        if (entry.is_string()) {
-            QString line = structuredTextEntry(entry, position);
-            if (!line.isEmpty()) {
-                lines.append(std::move(line));
-            }
-        } else if (entry.is_object()) {
-            if (auto line = structuredObjectEntry(entry, position)) {
-                lines.append(std::move(*line));
-            }
-        }
-        ++position;
-    }
-    return lines;
+    OptionLines lines;
+    appendOptionsFromList(list, lines);
+    return lines.toStringList();
 }
 
 QStringList _parseLegacyOptionsList(const Json& list) {
-    QStringList lines;
-    if (!list.is_array()) {
-        return lines;
-    }
-    for (const Json& entry : list) {
-        if (entry.is_string()) {
-            lines.append(_formatOptionLabel(QStringView(), jsonTextForm(entry)));
-        } else if (entry.is_object()) {
-            const Json* label = firstPresentMember(entry, {"label", "key"});
-            const Json* text = firstPresentMember(entry, {"text", "content"});
-            lines.append(_formatOptionLabel(label ? jsonTextForm(*label) : QString(),
-                                            text ? jsonTextForm(*text) : QString()));
-        }
-    }
-    return lines;
+    OptionLines lines;
+    appendLegacyOptions(list, lines);
+    return lines.toStringList();
 }
 
 QList<_OptionItem> _parseOptionsFallback(QStringView text, QStringView typeText) {
-    const QStringView t = trimmedTextView(text);
-    if (t.isEmpty()) {
-        return {};
+    QList<_OptionItem> items;
+    for (const OptionItemView& item : fallbackOptionItems(text, typeText)) {
+        items.append({item.label.toString(), item.text.toString()});
     }
-    const QList<QStringView> lines =
-        splitTrimmed(t, [](QChar c) { return c == u'\r' || c == u'\n'; });
-    if (typeText == u"judgment" || typeText == u"judge") {
-        return labelledByPosition(lines);
-    }
-    if (lines.size() >= 2) {
-        QList<QStringView> stripped;
-        stripped.reserve(lines.size());
-        for (QStringView line : lines) {
-            const auto match = matchLetterLine(line, true);
-            stripped.append(match ? trimmedTextView(match->text) : line);
-        }
-        return labelledByPosition(stripped);
-    }
-    return singleLineOptionItems(lines.front());
+    return items;
 }
 
 QStringList _defaultJudgeOptions() {
-    return {QStringLiteral("A. √"), QStringLiteral("B. ×")};
+    OptionLines lines;
+    appendDefaultJudgeOptions(lines);
+    return lines.toStringList();
 }
 
 QString _questionTypeString(const Json& raw) {
@@ -548,10 +632,8 @@ QString _questionTypeString(const Json& raw) {
 }
 
 QString _questionTypeString(const QuestionMembers& members) {
-    if (const Json* value = members.firstPresent({"question_type", "type"})) {
-        return jsonTextForm(*value).toLower();
-    }
-    return QStringLiteral("single");
+    QString buffer;
+    return questionTypeText(members, buffer).toString();
 }
 
 QStringList _parseOptions(const Json& raw, QuestionType type) {
@@ -559,32 +641,50 @@ QStringList _parseOptions(const Json& raw, QuestionType type) {
 }
 
 QStringList _parseOptions(const QuestionMembers& members, QuestionType type) {
+    OptionLines lines;
+    readOptionLines(members, type, lines);
+    return lines.toStringList();
+}
+
+void readOptionLines(const QuestionMembers& members, QuestionType type, OptionLines& lines) {
+    lines.clear();
     const DecodedJsonList structured = _decodeJsonList(members.member("options_list"));
-    if (QStringList lines = _parseOptionsFromList(structured.list); !lines.isEmpty()) {
-        return lines;
+    appendOptionsFromList(structured.list, lines);
+    if (!lines.isEmpty()) {
+        return;
     }
-    const QString typeText = _questionTypeString(members);
-    const bool judge = lowerTextOf(members.member("options_format")) == u"judgment" ||
-                       type == QuestionType::judge || typeText == u"judgment";
-    if (const std::optional<QString> freeText =
-            nonBlankStringText(members.member("options_text"))) {
-        const QString judgeText = QStringLiteral("judgment");
-        return formattedItems(_parseOptionsFallback(*freeText, judge ? judgeText : typeText), true);
+    thread_local QString typeBuffer;
+    thread_local QString formatBuffer;
+    thread_local QString freeTextBuffer;
+    const QStringView typeText = questionTypeText(members, typeBuffer);
+    const Json* format = members.member("options_format");
+    const bool judge =
+        (format != nullptr && jsonLowerCasedTextInto(*format, formatBuffer) == u"judgment") ||
+        type == QuestionType::judge || typeText == u"judgment";
+    if (const auto freeText = nonBlankStringText(members.member("options_text"), freeTextBuffer)) {
+        appendFormattedItems(
+            fallbackOptionItems(*freeText, judge ? QStringView(u"judgment") : typeText), false,
+            lines);
+        return;
     }
     const Json* legacy = members.firstPresent({"options", "choices"});
-    if (const std::optional<QString> legacyText = nonBlankStringText(legacy)) {
-        return formattedItems(_parseOptionsFallback(*legacyText, typeText), false);
+    if (const auto legacyText = nonBlankStringText(legacy, freeTextBuffer)) {
+        appendFormattedItems(fallbackOptionItems(*legacyText, typeText), true, lines);
+        return;
     }
     if (legacy != nullptr && legacy->is_array() && !legacy->empty()) {
-        return _parseLegacyOptionsList(*legacy);
+        appendLegacyOptions(*legacy, lines);
+        return;
     }
-    return judge ? _defaultJudgeOptions() : QStringList();
+    if (judge) {
+        appendDefaultJudgeOptions(lines);
+    }
 }
 
 QStringList _answerToOptionKeys(QStringView answer, const QStringList& options, QuestionType type) {
     KeySet keys;
-    addAnswerKeys(answer, options, optionFacts(options), type, keys);
-    return keys.keys();
+    addAnswerKeys(answer, optionFacts(linesOf(options)), type, keys);
+    return keys.toStringList();
 }
 
 QStringList _parseCorrectAnswers(const Json& raw, const QStringList& options, QuestionType type) {
@@ -593,46 +693,56 @@ QStringList _parseCorrectAnswers(const Json& raw, const QStringList& options, Qu
 
 QStringList _parseCorrectAnswers(const QuestionMembers& members, const QStringList& options,
                                  QuestionType type) {
+    OptionPositions positions;
+    readCorrectPositions(members, linesOf(options), type, positions);
+    QStringList correct;
+    for (const qsizetype position : positions) {
+        correct.append(options.at(position));
+    }
+    return correct;
+}
+
+void readCorrectPositions(const QuestionMembers& members, const OptionLines& options,
+                          QuestionType type, OptionPositions& positions) {
+    positions.clear();
     const Json* answer = members.firstPresent({"correct_answer", "correct_answers", "answer",
                                                "answers", "standard_answer", "right_answer"});
     if (answer == nullptr) {
-        return {};
+        return;
     }
-    const QList<OptionFacts> facts = optionFacts(options);
+    const OptionFactsList facts = optionFacts(options);
     KeySet keys;
     // The answer's texts are only matched, so they are read into buffers of the thread's own.
     thread_local QString answerBuffer;
     if (answer->is_array()) {
         for (const Json& element : *answer) {
-            addAnswerKeys(jsonTextInto(element, answerBuffer), options, facts, type, keys);
+            addAnswerKeys(jsonTextInto(element, answerBuffer), facts, type, keys);
         }
     } else {
         const QStringView whole = trimmedTextView(jsonTextInto(*answer, answerBuffer));
         if (whole.contains(u',') || whole.contains(u'，') || whole.contains(u'、')) {
             for (QStringView piece : splitTrimmed(whole, isAnswerSeparator)) {
-                addAnswerKeys(piece, options, facts, type, keys);
+                addAnswerKeys(piece, facts, type, keys);
             }
         }
-        addAnswerKeys(whole, options, facts, type, keys);
+        addAnswerKeys(whole, facts, type, keys);
     }
     if (keys.isEmpty()) {
-        return {};
+        return;
     }
-    QStringList correct;
-    for (qsizetype i = 0; i < options.size(); ++i) {
+    for (qsizetype i = 0; i < facts.size(); ++i) {
         if (keys.contains(facts[i].key)) {
-            correct.append(options[i]);
+            positions.append(i);
         }
     }
-    if (!correct.isEmpty()) {
-        return correct;
+    if (!positions.isEmpty()) {
+        return;
     }
     // The answer may give the position of the correct option instead (1 for the first).
     const auto position = parseIntText(jsonTextForm(*answer));
     if (position && *position >= 1 && *position <= options.size()) {
-        return {options[static_cast<qsizetype>(*position - 1)]};
+        positions.append(static_cast<qsizetype>(*position - 1));
     }
-    return {};
 }
 
 } // namespace veyra

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <memory>
 
 // Reading the options and the correct answers of a raw question object. Option lines are
@@ -15,6 +16,39 @@
 // by their keys (questionOptionKey in data/question_from_json.h).
 
 namespace veyra {
+
+// Option lines read into one buffer, which a parser keeps from question to question: reading
+// the options of a question then costs no allocation per line.
+class OptionLines {
+public:
+    // Keeps the room the lines took.
+    void clear();
+    qsizetype size() const { return _ends.size(); }
+    bool isEmpty() const { return _ends.isEmpty(); }
+    // Valid until the next line is added.
+    QStringView at(qsizetype index) const;
+    Question::TextArray views() const;
+    QStringList toStringList() const;
+
+    void append(QStringView line);
+    // The line _formatOptionLabel gives; an empty one is left out unless `keepEmpty`.
+    void appendFormatted(QStringView label, QStringView text, bool keepEmpty);
+
+private:
+    QString _text;
+    QVarLengthArray<qsizetype, 16> _ends;
+};
+
+// Positions among a question's option lines, ascending.
+using OptionPositions = QVarLengthArray<qsizetype, 16>;
+
+// _parseOptions into `lines`, which are cleared first.
+void readOptionLines(const QuestionMembers& members, QuestionType type, OptionLines& lines);
+
+// _parseCorrectAnswers as the positions of the correct lines among `options`, into `positions`,
+// which are cleared first.
+void readCorrectPositions(const QuestionMembers& members, const OptionLines& options,
+                          QuestionType type, OptionPositions& positions);
 
 // One option before it is formatted: its label (normally one letter) and its text.
 struct _OptionItem {

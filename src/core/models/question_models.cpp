@@ -72,14 +72,13 @@ namespace {
 // Positions of `correct` among `options`, in order, when every correct option is one of them:
 // the normaliser always picks them from the options, and an index costs less than the text.
 // Questions have a handful of texts; buffers of this size stay off the heap while parsing.
-using TextPieces = QVarLengthArray<const QString*, 16>;
 using SegmentEnds = QVarLengthArray<qint32, 16>;
 
-std::optional<SegmentEnds> optionIndices(const QStringList& correct, const QStringList& options) {
+std::optional<SegmentEnds> optionIndices(Question::TextList correct, Question::TextList options) {
     SegmentEnds indices;
-    qsizetype next = 0;
-    for (const QString& text : correct) {
-        while (next < options.size() && options.at(next) != text) {
+    std::size_t next = 0;
+    for (const QStringView text : correct) {
+        while (next < options.size() && options[next] != text) {
             ++next;
         }
         if (next == options.size()) {
@@ -92,22 +91,18 @@ std::optional<SegmentEnds> optionIndices(const QStringList& correct, const QStri
 
 // The texts of a question and the table of their ends in one buffer of exactly their size (see
 // Question::Data::texts); returns the number of segments.
-qint32 packTexts(QString& texts, const QString& stem, const QString& explanation,
-                 const QStringList& options, const QStringList& correct) {
+qint32 packTexts(QString& texts, QStringView stem, QStringView explanation,
+                 Question::TextList options, Question::TextList correct) {
     const std::optional<SegmentEnds> indices = optionIndices(correct, options);
-    TextPieces pieces = {&stem, &explanation};
-    for (const QString& text : options) {
-        pieces.append(&text);
-    }
+    Question::TextArray pieces = {stem, explanation};
+    pieces.append(options.data(), static_cast<qsizetype>(options.size()));
     if (!indices) {
-        for (const QString& text : correct) {
-            pieces.append(&text);
-        }
+        pieces.append(correct.data(), static_cast<qsizetype>(correct.size()));
     }
     SegmentEnds ends;
     qsizetype size = 0;
-    for (const QString* piece : pieces) {
-        size += piece->size();
+    for (const QStringView piece : pieces) {
+        size += piece.size();
         ends.append(static_cast<qint32>(size));
     }
     if (indices) {
@@ -116,8 +111,8 @@ qint32 packTexts(QString& texts, const QString& stem, const QString& explanation
         }
     }
     texts.reserve(size + 2 * static_cast<qsizetype>(ends.size()));
-    for (const QString* piece : pieces) {
-        texts.append(*piece);
+    for (const QStringView piece : pieces) {
+        texts.append(piece);
     }
     for (const qint32 end : ends) {
         const auto bits = static_cast<quint32>(end);
@@ -125,6 +120,15 @@ qint32 packTexts(QString& texts, const QString& stem, const QString& explanation
         texts.append(QChar(static_cast<char16_t>(bits >> 16)));
     }
     return static_cast<qint32>(ends.size());
+}
+
+Question::TextArray viewsOf(const QStringList& texts) {
+    Question::TextArray views;
+    views.reserve(texts.size());
+    for (const QString& text : texts) {
+        views.append(text);
+    }
+    return views;
 }
 
 bool anyBitSet(double value) {
@@ -136,6 +140,14 @@ bool anyBitSet(double value) {
 Question::Question(QString id, TrainingSubject subject, QuestionType type, QString scopeId,
                    int number, QString stem, QStringList options, QStringList correctOptions,
                    QString explanation, qint64 difficulty, qint64 personalAttempts,
+                   double personalCorrectRate, qint64 globalAttempts, double globalCorrectRate)
+    : Question(std::move(id), subject, type, std::move(scopeId), number, QStringView(stem),
+               viewsOf(options), viewsOf(correctOptions), QStringView(explanation), difficulty,
+               personalAttempts, personalCorrectRate, globalAttempts, globalCorrectRate) {}
+
+Question::Question(QString id, TrainingSubject subject, QuestionType type, QString scopeId,
+                   int number, QStringView stem, TextList options, TextList correctOptions,
+                   QStringView explanation, qint64 difficulty, qint64 personalAttempts,
                    double personalCorrectRate, qint64 globalAttempts, double globalCorrectRate)
     : _number(number) {
     auto* data = new Data;

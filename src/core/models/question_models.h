@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace veyra {
 
@@ -36,8 +38,18 @@ std::optional<TrainingSubject> trainingSubjectFromName(const QString& name);
 // one buffer and handed out as new strings.
 class Question {
 public:
+    // Texts handed to a question, which copies them; a handful stay off the heap.
+    using TextList = std::span<const QStringView>;
+    using TextArray = QVarLengthArray<QStringView, 16>;
+
     Question(QString id, TrainingSubject subject, QuestionType type, QString scopeId, int number,
              QString stem, QStringList options, QStringList correctOptions, QString explanation,
+             qint64 difficulty, qint64 personalAttempts, double personalCorrectRate,
+             qint64 globalAttempts, double globalCorrectRate);
+    // The same from views of the texts, so that a parser can hand over texts it read into
+    // buffers of its own.
+    Question(QString id, TrainingSubject subject, QuestionType type, QString scopeId, int number,
+             QStringView stem, TextList options, TextList correctOptions, QStringView explanation,
              qint64 difficulty, qint64 personalAttempts, double personalCorrectRate,
              qint64 globalAttempts, double globalCorrectRate);
 
