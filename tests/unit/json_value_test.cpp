@@ -261,3 +261,75 @@ TEST(JsonValue, ParsesADeepValueBeforeLaterMembers) {
     EXPECT_EQ(veyra::jsonTextForm(document.at("deep")).size(), 2 * depth);
     EXPECT_EQ(document.at("m39"), 39);
 }
+
+namespace {
+
+// The plain-array reader takes a text only when the parser reads it as an array of the very
+// same strings; it may leave any text to the parser.
+void expectPlainArrayAgreesWithParser(const std::string& text) {
+    SCOPED_TRACE(text);
+    const auto elements = veyra::plainJsonStringArray(text);
+    if (!elements) {
+        return;
+    }
+    const Json parsed = veyra::parseJson(text, false);
+    ASSERT_TRUE(parsed.is_array());
+    ASSERT_EQ(parsed.size(), static_cast<std::size_t>(elements->size()));
+    for (qsizetype i = 0; i < elements->size(); ++i) {
+        ASSERT_TRUE(parsed[static_cast<std::size_t>(i)].is_string());
+        EXPECT_EQ(parsed[static_cast<std::size_t>(i)].get<std::string>(), (*elements)[i]);
+    }
+}
+
+} // namespace
+
+TEST(JsonValue, ReadsPlainStringArraysLikeTheParser) {
+    const struct {
+        std::string text;
+        std::vector<std::string> elements; // empty with taken false: left to the parser
+        bool taken;
+    } cases[] = {
+        {"[]", {}, true},
+        {" \t\r\n[ \"A. 甲\" , \"乙\",\"\"]\n ", {"A. 甲", "乙", ""}, true},
+        {"[\"\xF0\x9F\x98\x80\", \"\xEF\xBB\xBF\"]", {"\xF0\x9F\x98\x80", "\xEF\xBB\xBF"}, true},
+        {"[\"a\\nb\"]", {}, false},            // an escape
+        {"[\"a\tb\"]", {}, false},             // a raw control character: no JSON
+        {"[\"a\",]", {}, false},               // no JSON
+        {"[\"a\"", {}, false},                 // no JSON
+        {"[\"a\"] x", {}, false},              // no JSON
+        {"[\"a\", 1]", {}, false},             // not only strings
+        {"[[\"a\"]]", {}, false},              // nested
+        {"\"[]\"", {}, false},                 // a string
+        {"\xEF\xBB\xBF[\"a\"]", {}, false},    // a leading byte order mark, which the parser skips
+        {"[\"\xC0\x80\"]", {}, false},         // overlong
+        {"[\"\xED\xA0\x80\"]", {}, false},     // a surrogate
+        {"[\"\xF4\x90\x80\x80\"]", {}, false}, // beyond U+10FFFF
+        {"[\"\xE4\xB8\"]", {}, false},         // cut short
+        {"", {}, false},
+    };
+    for (const auto& [text, elements, taken] : cases) {
+        SCOPED_TRACE(text);
+        const auto read = veyra::plainJsonStringArray(text);
+        ASSERT_EQ(read.has_value(), taken);
+        if (taken) {
+            EXPECT_EQ(std::vector<std::string>(read->begin(), read->end()), elements);
+        }
+        expectPlainArrayAgreesWithParser(text);
+    }
+}
+
+TEST(JsonValue, PlainStringArraysOfArbitraryBytesAgreeWithTheParser) {
+    const unsigned char alphabet[] = {'[',  ']',  '"',  ',',  ' ',  '\\', 'a',  '\t',
+                                      0x80, 0xA0, 0xBF, 0xC2, 0xE0, 0xE4, 0xED, 0xF0};
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 200000; ++round) {
+        std::string text = "[\"";
+        for (std::size_t length = random() % 10; length > 0; --length) {
+            text += static_cast<char>(alphabet[random() % sizeof alphabet]);
+        }
+        if (random() % 2 == 0) {
+            text += "\"]";
+        }
+        expectPlainArrayAgreesWithParser(text);
+    }
+}

@@ -19,11 +19,56 @@ bool isContinuationByte(unsigned char byte) {
     return (byte & 0xC0u) == 0x80u;
 }
 
+bool isJsonSpace(unsigned char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+bool isByteIn(const unsigned char* byte, const unsigned char* end, unsigned char low,
+              unsigned char high) {
+    return byte < end && *byte >= low && *byte <= high;
+}
+
+// The length of the character at `byte` inside a JSON string that needs no escape: any byte
+// from U+0020 on but the quotation mark and the backslash, or a well-formed UTF-8 sequence (the
+// forms the JSON parser accepts). 0 for anything else, which leaves the text to the parser.
+qsizetype plainStringSequenceLength(const unsigned char* byte, const unsigned char* end) {
+    const unsigned lead = *byte;
+    if (lead < 0x80) {
+        return lead >= 0x20 && lead != '"' && lead != '\\' ? 1 : 0;
+    }
+    // The second byte's range depends on the lead; the bytes after it are 80..BF.
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    qsizetype length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
+        secondHigh = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        secondLow = lead == 0xF0 ? 0x90 : 0x80;
+        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (!isByteIn(byte + 1, end, secondLow, secondHigh)) {
+        return 0;
+    }
+    for (qsizetype i = 2; i < length; ++i) {
+        if (!isByteIn(byte + i, end, 0x80, 0xBF)) {
+            return 0;
+        }
+    }
+    return length;
+}
+
 // Decodes `utf8` into `units` (room for one unit per byte) the way QString::fromUtf8 does, for the
 // text that banks are made of: ASCII and the two- and three-byte forms of the Basic Multilingual
 // Plane. Returns the number of units, or -1 for anything else (a leading byte order mark, a
 // character beyond the plane, a noncharacter, an invalid sequence), which is left to Qt's decoder.
-qsizetype decodeCommonUtf8(const std::string& utf8, QChar* units) {
+qsizetype decodeCommonUtf8(std::string_view utf8, QChar* units) {
     const auto* byte = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* const end = byte + utf8.size();
     if (utf8.size() >= 3 && byte[0] == 0xEF && byte[1] == 0xBB && byte[2] == 0xBF) {
@@ -35,27 +80,34 @@ qsizetype decodeCommonUtf8(const std::string& utf8, QChar* units) {
         if (lead < 0x80) {
             *out++ = QChar(static_cast<char16_t>(lead));
             ++byte;
-        } else if (lead >= 0xC2 && lead < 0xE0) {
-            if (end - byte < 2 || !isContinuationByte(byte[1])) {
+            continue;
+        }
+        // Chinese text is three-byte forms, looked at first and with as few branches as may be.
+        if ((lead & 0xF0u) == 0xE0u) {
+            if (end - byte < 3) {
                 return -1;
             }
-            *out++ = QChar(static_cast<char16_t>((lead & 0x1Fu) << 6 | (byte[1] & 0x3Fu)));
-            byte += 2;
-        } else if (lead >= 0xE0 && lead < 0xF0) {
-            if (end - byte < 3 || !isContinuationByte(byte[1]) || !isContinuationByte(byte[2])) {
+            // Continuation bytes become 00..3F.
+            const unsigned second = byte[1] ^ 0x80u;
+            const unsigned third = byte[2] ^ 0x80u;
+            if ((second | third) > 0x3Fu) {
                 return -1;
             }
-            const unsigned unit = (lead & 0x0Fu) << 12 | (byte[1] & 0x3Fu) << 6 | (byte[2] & 0x3Fu);
+            const unsigned unit = (lead & 0x0Fu) << 12 | second << 6 | third;
             // Overlong forms, surrogates and noncharacters.
-            if (unit < 0x800 || (unit >= 0xD800 && unit < 0xE000) ||
-                (unit >= 0xFDD0 && unit < 0xFDF0) || unit >= 0xFFFE) {
+            if (unit < 0x800 || unit - 0xD800u < 0x800u || unit - 0xFDD0u < 0x20u ||
+                unit >= 0xFFFE) {
                 return -1;
             }
             *out++ = QChar(static_cast<char16_t>(unit));
             byte += 3;
-        } else {
+            continue;
+        }
+        if (lead < 0xC2 || lead >= 0xE0 || end - byte < 2 || !isContinuationByte(byte[1])) {
             return -1;
         }
+        *out++ = QChar(static_cast<char16_t>((lead & 0x1Fu) << 6 | (byte[1] & 0x3Fu)));
+        byte += 2;
     }
     return out - units;
 }
@@ -203,7 +255,10 @@ QStringView jsonTextInto(const Json& value, QString& buffer) {
         buffer = jsonTextForm(value);
         return buffer;
     }
-    const std::string& utf8 = value.get_ref<const std::string&>();
+    return utf8TextInto(value.get_ref<const std::string&>(), buffer);
+}
+
+QStringView utf8TextInto(std::string_view utf8, QString& buffer) {
     const auto size = static_cast<qsizetype>(utf8.size());
     // Each byte gives at most one UTF-16 unit, and an ASCII byte exactly one.
     buffer.resize(size);
@@ -224,6 +279,62 @@ QStringView jsonTextInto(const Json& value, QString& buffer) {
     units = buffer.data();
     const QChar* end = decoder.appendToBuffer(units, bytes);
     return QStringView(units, end - units);
+}
+
+std::optional<QVarLengthArray<std::string_view, 16>> plainJsonStringArray(std::string_view text) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = byte + text.size();
+    const auto skipSpace = [&] {
+        while (byte < end && isJsonSpace(*byte)) {
+            ++byte;
+        }
+    };
+    skipSpace();
+    if (byte == end || *byte != '[') {
+        return std::nullopt;
+    }
+    ++byte;
+    skipSpace();
+    QVarLengthArray<std::string_view, 16> elements;
+    if (byte < end && *byte == ']') {
+        ++byte;
+    } else {
+        for (;;) {
+            if (byte == end || *byte != '"') {
+                return std::nullopt;
+            }
+            const unsigned char* const first = ++byte;
+            while (byte < end && *byte != '"') {
+                const qsizetype length = plainStringSequenceLength(byte, end);
+                if (length == 0) {
+                    return std::nullopt;
+                }
+                byte += length;
+            }
+            if (byte == end) {
+                return std::nullopt;
+            }
+            elements.append(std::string_view(reinterpret_cast<const char*>(first),
+                                             static_cast<std::size_t>(byte - first)));
+            ++byte;
+            skipSpace();
+            if (byte < end && *byte == ',') {
+                ++byte;
+                skipSpace();
+                continue;
+            }
+            if (byte < end && *byte == ']') {
+                ++byte;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skipSpace();
+    if (byte != end) {
+        return std::nullopt;
+    }
+    return elements;
 }
 
 QStringView jsonLowerCasedTextInto(const Json& value, QString& buffer) {

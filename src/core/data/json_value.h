@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string_view>
@@ -33,6 +34,14 @@ QString jsonTextForm(const Json& value);
 // looked at, so that reading one costs no allocation once the buffer is large enough. The view
 // lasts until the buffer changes.
 QStringView jsonTextInto(const Json& value, QString& buffer);
+
+// UTF-8 bytes decoded over `buffer` as jsonTextInto decodes a string.
+QStringView utf8TextInto(std::string_view utf8, QString& buffer);
+
+// The elements of `text` when it is the JSON text of an array whose elements are all strings
+// without escapes, as their UTF-8 bytes (which are valid UTF-8); nothing for any other text.
+// Such arrays are read far faster this way than into a document, with the same elements.
+std::optional<QVarLengthArray<std::string_view, 16>> plainJsonStringArray(std::string_view text);
 
 // jsonTextForm(value).toLower() written over `buffer` the same way; most texts that are compared
 // without case are ASCII, which lower-cases in place.

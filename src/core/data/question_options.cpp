@@ -284,10 +284,9 @@ bool isAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// The option texts are read into buffers of the thread's own, as they only go into the line.
-void appendStructuredTextEntry(const Json& entry, qsizetype position, OptionLines& lines) {
-    thread_local QString buffer;
-    const QStringView text = trimmedTextView(jsonTextInto(entry, buffer));
+// One text entry of a structured list.
+void appendStructuredText(QStringView entry, qsizetype position, OptionLines& lines) {
+    const QStringView text = trimmedTextView(entry);
     if (text.isEmpty()) {
         return;
     }
@@ -298,6 +297,12 @@ void appendStructuredTextEntry(const Json& entry, qsizetype position, OptionLine
     } else {
         lines.append(text);
     }
+}
+
+// The option texts are read into buffers of the thread's own, as they only go into the line.
+void appendStructuredTextEntry(const Json& entry, qsizetype position, OptionLines& lines) {
+    thread_local QString buffer;
+    appendStructuredText(jsonTextInto(entry, buffer), position, lines);
 }
 
 void appendStructuredObjectEntry(const Json& entry, qsizetype position, OptionLines& lines) {
@@ -336,6 +341,24 @@ void appendOptionsFromList(const Json* list, OptionLines& lines) {
         }
         ++position;
     }
+}
+
+// A list given as JSON text is mostly an array of plain strings, which is read without building
+// a document. False, with nothing added, for any other value.
+bool appendOptionsFromPlainStringArray(const Json* value, OptionLines& lines) {
+    if (value == nullptr || !value->is_string()) {
+        return false;
+    }
+    const auto elements = plainJsonStringArray(value->get_ref<const std::string&>());
+    if (!elements) {
+        return false;
+    }
+    thread_local QString buffer;
+    qsizetype position = 0;
+    for (const std::string_view element : *elements) {
+        appendStructuredText(utf8TextInto(element, buffer), position++, lines);
+    }
+    return true;
 }
 
 void appendLegacyOptions(const Json& list, OptionLines& lines) {
@@ -648,8 +671,11 @@ QStringList _parseOptions(const QuestionMembers& members, QuestionType type) {
 
 void readOptionLines(const QuestionMembers& members, QuestionType type, OptionLines& lines) {
     lines.clear();
-    const DecodedJsonList structured = _decodeJsonList(members.member("options_list"));
-    appendOptionsFromList(structured.list, lines);
+    const Json* list = members.member("options_list");
+    if (!appendOptionsFromPlainStringArray(list, lines)) {
+        const DecodedJsonList structured = _decodeJsonList(list);
+        appendOptionsFromList(structured.list, lines);
+    }
     if (!lines.isEmpty()) {
         return;
     }
