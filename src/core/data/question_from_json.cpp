@@ -249,14 +249,14 @@ std::optional<QString> _firstNonEmptyString(const Json& raw,
     return firstNonEmptyString(QuestionMembers(raw), keys);
 }
 
-bool _isLegalSubjectText(const QString& text) {
+bool _isLegalSubjectText(QStringView text) {
     return isOneOf(text,
                    {u"1", u"legal", u"law", u"legal_knowledge", u"legal_knowledge_questions"}) ||
            text.contains(u"legal") || text.contains(u"law") || text.contains(u"法规") ||
            text.contains(u"法律");
 }
 
-bool _isProfessionalSubjectText(const QString& text) {
+bool _isProfessionalSubjectText(QStringView text) {
     return isOneOf(text, {u"2", u"professional", u"pro"}) || text.contains(u"professional") ||
            text.contains(u"专业") || text.contains(u"能力");
 }
@@ -271,7 +271,9 @@ std::optional<TrainingSubject> _inferSubjectFromValue(const Json* value) {
     if (value->is_number()) {
         return subjectFromNumber(*value);
     }
-    const QString text = trimmedText(jsonTextForm(*value)).toLower();
+    // Read into a buffer of the thread's own: every raw question is asked for its subject.
+    thread_local QString buffer;
+    const QStringView text = trimmedTextView(jsonLowerCasedTextInto(*value, buffer));
     if (text.isEmpty()) {
         return std::nullopt;
     }

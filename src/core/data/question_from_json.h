@@ -147,8 +147,8 @@ std::optional<QuestionType> _parseQuestionType(const Json& raw);
 // The subject one member value names; `value` is null when the member is absent.
 std::optional<TrainingSubject> _inferSubjectFromValue(const Json* value);
 // Tests on a trimmed, lower-cased text.
-bool _isLegalSubjectText(const QString& text);
-bool _isProfessionalSubjectText(const QString& text);
+bool _isLegalSubjectText(QStringView text);
+bool _isProfessionalSubjectText(QStringView text);
 // True when the value names a subject, so that it cannot be a question type.
 bool _looksLikeSubjectCategory(const Json* value);
 

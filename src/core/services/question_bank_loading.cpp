@@ -2,6 +2,7 @@
 
 #include "data/question_from_json.h"
 
+#include <bit>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -86,17 +87,46 @@ ScopeFacts extractFacts(const Json& response, bool dropRepeatedIds) {
     return lists;
 }
 
+// The raw ids of one scope's objects, as views of the ids the objects' facts hold, in a table
+// sized once for the scope: every raw question of a reload passes through one.
+class ScopeRawIds {
+public:
+    explicit ScopeRawIds(std::size_t count) : _slots(std::bit_ceil(count * 2 + 1)) {}
+
+    // Adds `id` unless it is there; whether it was added.
+    bool insert(QStringView id) {
+        // A view of an empty text may have no data, which marks a free slot.
+        if (id.isEmpty()) {
+            return !std::exchange(_holdsEmpty, true);
+        }
+        const std::size_t mask = _slots.size() - 1;
+        for (std::size_t slot = qHash(id) & mask;; slot = (slot + 1) & mask) {
+            QStringView& held = _slots[slot];
+            if (held.data() == nullptr) {
+                held = id;
+                return true;
+            }
+            if (held == id) {
+                return false;
+            }
+        }
+    }
+
+private:
+    std::vector<QStringView> _slots;
+    bool _holdsEmpty = false;
+};
+
 // Sorts `facts` into `partition` unless it is no object or its raw id was seen in this scope.
-void addItem(SortedScopeQuestions& partition, QSet<QString>& seenRawIds, RawQuestionFacts facts,
+// The id stays where the view in `seenRawIds` finds it: moving the facts moves the text's owner,
+// not the text.
+void addItem(SortedScopeQuestions& partition, ScopeRawIds& seenRawIds, RawQuestionFacts facts,
              TrainingSubject subject) {
     if (!facts.object().is_object()) {
         return;
     }
-    if (const std::optional<QString>& rawId = facts.rawId()) {
-        if (seenRawIds.contains(*rawId)) {
-            return;
-        }
-        seenRawIds.insert(*rawId);
+    if (const std::optional<QString>& rawId = facts.rawId(); rawId && !seenRawIds.insert(*rawId)) {
+        return;
     }
     (subject == TrainingSubject::legal ? partition.legal : partition.professional)
         .push_back(std::move(facts));
@@ -106,8 +136,9 @@ SortedScopeQuestions partitionFacts(ScopeFacts lists) {
     SortedScopeQuestions partition;
     partition.professional.reserve(lists.professional.size() + lists.generic.size());
     partition.legal.reserve(lists.legal.size() + lists.generic.size());
-    QSet<QString> seenRawIds;
     const bool onlyGeneric = lists.legal.empty() && lists.professional.empty();
+    ScopeRawIds seenRawIds(lists.legal.size() + lists.professional.size() +
+                           (onlyGeneric ? lists.generic.size() : 0));
     for (RawQuestionFacts& facts : lists.legal) {
         addItem(partition, seenRawIds, std::move(facts), TrainingSubject::legal);
     }
