@@ -119,6 +119,30 @@ TEST_F(ServerClientTest, ByScopeSucceedsWithABlankName) {
               successObject("authorized", scopePayload));
 }
 
+TEST_F(ServerClientTest, AnAnswerIsReadIntoStorageHandedBackOnlyWhenItIsFreeAndLargeEnough) {
+    const auto bodyWith = [](QByteArray storage) {
+        return veyra::blockingWait(veyra::fetchQuestionBankByScopeBody(
+            account, password, scopeId, QString(), std::move(storage)));
+    };
+    const QByteArray expected = bodyWith(QByteArray());
+    ASSERT_EQ(veyra::readQuestionBankByScopeBody(expected),
+              successObject("authorized", scopePayload));
+
+    QByteArray roomy(expected.size() + 100, 'x');
+    const char* const roomyData = roomy.constData();
+    const QByteArray intoRoomy = bodyWith(std::move(roomy));
+    EXPECT_EQ(intoRoomy, expected);
+    EXPECT_EQ(intoRoomy.constData(), roomyData) << "the storage handed back holds the answer";
+
+    QByteArray shared(expected.size() + 100, 'y');
+    const QByteArray keptCopy = shared;
+    EXPECT_EQ(bodyWith(std::move(shared)), expected);
+    EXPECT_EQ(keptCopy, QByteArray(expected.size() + 100, 'y'))
+        << "storage that another copy shares is left alone";
+
+    EXPECT_EQ(bodyWith(QByteArray(expected.size() - 1, 'z')), expected) << "too small";
+}
+
 TEST_F(ServerClientTest, AnErrorStatusWithAValidEnvelopeSucceeds) {
     server().setFaults(accountFault(fault("status-500-valid")));
     EXPECT_EQ(veyra::blockingWait(catalog()), successObject("valid", catalogPayload));

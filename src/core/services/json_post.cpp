@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -60,6 +61,17 @@ std::optional<RequestFailure> replyFailure(const QNetworkReply& reply, bool dead
         return RequestFailure{Kind::other, reply.errorString()};
     }
     return std::nullopt;
+}
+
+// The whole answer, in `storage` when that can hold it without allocating.
+QByteArray readAnswer(QNetworkReply& reply, QByteArray storage) {
+    const qint64 size = reply.bytesAvailable();
+    if (!storage.isDetached() || storage.capacity() < size) {
+        return reply.readAll();
+    }
+    storage.resize(size);
+    storage.resize(std::max<qint64>(reply.read(storage.data(), size), 0));
+    return storage;
 }
 
 } // namespace
@@ -145,7 +157,7 @@ bool isHttpStatusError(QNetworkReply::NetworkError error) {
 }
 
 QCoro::Task<JsonPostReply> postJson(QString endpointPath, QByteArray body,
-                                    std::chrono::milliseconds deadline) {
+                                    std::chrono::milliseconds deadline, QByteArray answerStorage) {
     AppContext& context = AppContext::current();
     const QNetworkRequest request =
         jsonPostRequest(endpointUrl(context.serverBaseUrl(), endpointPath), body.size(),
@@ -175,7 +187,7 @@ QCoro::Task<JsonPostReply> postJson(QString endpointPath, QByteArray body,
     if (auto failure = replyFailure(*reply, deadlinePassed)) {
         co_return JsonPostReply{QByteArray(), std::move(failure)};
     }
-    co_return JsonPostReply{reply->readAll(), std::nullopt};
+    co_return JsonPostReply{readAnswer(*reply, std::move(answerStorage)), std::nullopt};
 }
 
 QCoro::Task<JsonPostResult> postJsonObject(QString endpointPath, QByteArray body,

@@ -29,9 +29,13 @@ struct JsonPostReply {
 // Posts `body` (UTF-8 JSON) to `endpointPath` under the current context's server address and
 // waits at most `deadline` for the complete answer, whatever its HTTP status. Exactly one
 // request reaches the server: no redirects are followed and a request whose connection drops is
-// never sent again. Failures are returned, not thrown.
+// never sent again. Failures are returned, not thrown. The answer is read into the storage of
+// `answerStorage` when that has room for it and nothing else shares it: a caller that posts many
+// requests hands back the storage of an answer it is done with, instead of having fresh memory
+// filled for every answer.
 QCoro::Task<JsonPostReply> postJson(QString endpointPath, QByteArray body,
-                                    std::chrono::milliseconds deadline);
+                                    std::chrono::milliseconds deadline,
+                                    QByteArray answerStorage = QByteArray());
 
 // postJson, then the answer decoded by decodeJsonObjectBody.
 QCoro::Task<JsonPostResult> postJsonObject(QString endpointPath, QByteArray body,

@@ -32,12 +32,13 @@ QByteArray questionBankByScopeRequestBody(const QString& username, const QString
 
 QCoro::Task<QByteArray> fetchQuestionBankByScopeBody(QString username, QString password,
                                                      qint64 practiceScopeId,
-                                                     QString practiceScopeName) {
+                                                     QString practiceScopeName,
+                                                     QByteArray answerStorage) {
     const auto deadline = AppContext::current().limits().byScopeRequest;
     JsonPostReply reply = co_await postJson(
         QStringLiteral("/corvane/api/client/question-bank-by-scope/"),
         questionBankByScopeRequestBody(username, password, practiceScopeId, practiceScopeName),
-        deadline);
+        deadline, std::move(answerStorage));
     if (reply.failure.has_value()) {
         throwByScopeFailure(*reply.failure);
     }

@@ -16,10 +16,12 @@ QCoro::Task<Json> fetchQuestionBankByScope(QString username, QString password,
 
 // fetchQuestionBankByScope in two steps, so that the answer can be read on another thread: the
 // complete body as it arrived (fails with ByScopeApiException when there is none), then the body
-// decoded and judged (throws ByScopeApiException when it is no answer or a refusal).
+// decoded and judged (throws ByScopeApiException when it is no answer or a refusal). The body is
+// read into `answerStorage` when it fits (see postJson).
 QCoro::Task<QByteArray> fetchQuestionBankByScopeBody(QString username, QString password,
                                                      qint64 practiceScopeId,
-                                                     QString practiceScopeName);
+                                                     QString practiceScopeName,
+                                                     QByteArray answerStorage = QByteArray());
 Json readQuestionBankByScopeBody(const QByteArray& body);
 
 // The UTF-8 body of a by-scope request: the id always, the trimmed name only when not empty.

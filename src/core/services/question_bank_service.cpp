@@ -14,6 +14,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QSet>
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -26,18 +27,49 @@ namespace veyra {
 namespace {
 
 // One scope's answer once the response thread has read it: sorted, refused, or failed
-// unexpectedly. Freed on the response thread, which allocated it.
+// unexpectedly, and the body it was read from. Freed on the response thread, which allocated it,
+// but for the body, whose storage the window's thread takes back for a later answer.
 struct ReadScope {
     std::optional<SortedScopeResponse> response;
     std::optional<QString> refusal;
     std::exception_ptr unexpected;
+    QByteArray body;
 };
 
 // A scope handed on to the bank thread: the end of its job there, and its answer (null when no
-// answer arrived).
+// answer arrived) with the end of reading it.
 struct QueuedScope {
     QFuture<void> added;
     std::shared_ptr<ReadScope> read;
+    QFuture<void> reading;
+};
+
+// Storage of answers the reload is done with, for the next answers to be read into: a large
+// answer would otherwise fill fresh memory every time.
+class AnswerStorage {
+public:
+    void giveBack(QueuedScope& scope) {
+        // Waiting on a finished job also makes what it wrote visible here.
+        if (scope.read && scope.reading.isFinished()) {
+            scope.reading.waitForFinished();
+            _spare.push_back(std::exchange(scope.read->body, QByteArray()));
+        }
+    }
+    // The largest spare storage, or none.
+    QByteArray take() {
+        if (_spare.empty()) {
+            return {};
+        }
+        const auto largest = std::max_element(
+            _spare.begin(), _spare.end(),
+            [](const QByteArray& a, const QByteArray& b) { return a.capacity() < b.capacity(); });
+        QByteArray storage = std::move(*largest);
+        _spare.erase(largest);
+        return storage;
+    }
+
+private:
+    std::vector<QByteArray> _spare;
 };
 
 // Hands one scope on: its answer to the response thread, then the scope to the bank thread.
@@ -50,8 +82,9 @@ QueuedScope queueScope(QThreadPool& responseThread, QThreadPool& bankThread,
     if (body) {
         read = std::make_shared<ReadScope>();
         reading = runInBackground(responseThread, [read, body = std::move(*body)]() mutable {
+            read->body = std::move(body);
             try {
-                Json response = readQuestionBankByScopeBody(std::exchange(body, {}));
+                Json response = readQuestionBankByScopeBody(read->body);
                 read->response.emplace(std::make_unique<const Json>(std::move(response)));
             } catch (const ByScopeApiException& refused) {
                 read->refusal = refused.message();
@@ -81,7 +114,7 @@ QueuedScope queueScope(QThreadPool& responseThread, QThreadPool& bankThread,
                 reload->addSortedScope(scopeId, title, read->response->sorted);
             }
         });
-    return {std::move(added), std::move(read)};
+    return {std::move(added), std::move(read), std::move(reading)};
 }
 
 // Frees an answer on the thread that read it, which keeps the bank thread out of the allocator
@@ -161,8 +194,10 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
         // read, one being added, one arrived; more would hold more answers without making the
         // reload any faster.
         std::deque<QueuedScope> queued;
+        AnswerStorage answerStorage;
         const auto releaseFinished = [&] {
             while (!queued.empty() && queued.front().added.isFinished()) {
+                answerStorage.giveBack(queued.front());
                 // Without the service its threads are gone, and the answer is freed here.
                 if (queued.front().read && self) {
                     releases.append(release(_responseThread, std::move(queued.front().read)));
@@ -183,7 +218,7 @@ QCoro::Task<std::optional<QString>> QuestionBankService::_reloadForCurrentScopes
                 return std::nullopt;
             }
             return fetchQuestionBankByScopeBody(credentials->username, credentials->password,
-                                                *number, titles[index]);
+                                                *number, titles[index], answerStorage.take());
         };
         request = startRequest(0);
         for (qsizetype index = 0; index < scopeIds.size(); ++index) {
