@@ -100,6 +100,8 @@ public:
         : _owner(std::move(owner)), _from(from), _subject(subject), _kind(kind) {}
 
     Kind kind() const { return _kind; }
+    // Not part of the key for the whole kind.
+    TrainingSubject subject() const { return _subject; }
     // The part after the subject name and the kind's marker; for the whole kind, the key.
     QStringView text() const { return QStringView(_owner).sliced(_from); }
     // The key as one text, as the QString functions above give it.

@@ -395,20 +395,20 @@ void QuestionBankReload::_addNewQuestions(const RawQuestionFactsList& list,
 // in the whole reload, so these keys cannot repeat and are neither looked up nor recorded; every
 // other kind of key can never equal one of them.
 void QuestionBankReload::_appendUnlessParsedBefore(Question question) {
-    QuestionDedupeKey key = questionDedupeKeyPartsFromQuestion(question);
-    if (key.kind() != QuestionDedupeKey::Kind::id && !_parsedKeys.insert(std::move(key))) {
+    const QuestionDedupeKey key = questionDedupeKeyPartsFromQuestion(question);
+    if (key.kind() != QuestionDedupeKey::Kind::id && !_parsedKeys.insert(key)) {
         return;
     }
     _collected.append(std::move(question));
 }
 
 bool QuestionBankReload::_isNewRawQuestion(const RawQuestionFacts& facts, TrainingSubject subject) {
-    QuestionDedupeKey key =
+    const QuestionDedupeKey key =
         questionDedupeKeyPartsWithRawId(facts.members(), facts.rawId(), subject);
     if (key.kind() == QuestionDedupeKey::Kind::object) {
         return true;
     }
-    return _keys.insert(std::move(key));
+    return _keys.insert(key);
 }
 
 void QuestionBankReload::addScopeFailure(const QString& title, const QString& message) {
