@@ -2,13 +2,7 @@
 
 namespace veyra {
 
-bool isTextSpace(char16_t c) {
-    if (c <= 0x20) {
-        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-    }
-    if (c < 0x85) {
-        return false;
-    }
+bool isWideTextSpace(char16_t c) {
     switch (c) {
     case 0x0085:
     case 0x00A0:

@@ -14,69 +14,6 @@ namespace veyra {
 
 namespace {
 
-// Every member name that normalising a question reads, each once.
-constexpr std::array<std::string_view, QuestionMembers::knownCount> questionMemberKeys = {
-    // The subject members, in the order they are asked, then the legal flags.
-    "subject", "question_subject", "knowledge_type", "category_type", "category",
-    "question_category", "knowledge_category", "module", "module_type", "question_module",
-    "exam_subject", "subject_type", "question_belong", "belong", "belong_type",
-    "knowledge_type_name", "type_name", "is_legal", "is_legal_knowledge", "legal_knowledge",
-    "is_law",
-    // The rest, in no particular order.
-    "id", "question_id", "pk", "options_format", "question_type", "type", "q_type", "question_text",
-    "content", "title", "stem", "question", "question_content", "question_title", "explanation",
-    "analysis", "resolve", "answer_analysis", "parsing", "difficulty", "level", "personal_attempts",
-    "personal_correct_rate", "global_attempts", "global_correct_rate", "options_list",
-    "options_text", "options", "choices", "correct_answer", "correct_answers", "answer", "answers",
-    "standard_answer", "right_answer"};
-constexpr std::size_t subjectKeyCount = 17;
-constexpr std::size_t subjectMemberCount = 21;
-
-// The indices into questionMemberKeys, placed by a hash of the name with linear probing: a member
-// name is then compared with one known name, rarely two.
-constexpr std::size_t longestQuestionMemberKey = 21;
-constexpr std::size_t memberSlotTableSize = 256;
-static_assert(std::all_of(questionMemberKeys.begin(), questionMemberKeys.end(),
-                          [](std::string_view key) {
-                              return !key.empty() && key.size() <= longestQuestionMemberKey;
-                          }));
-
-constexpr std::size_t memberNameHash(std::string_view key) {
-    const auto unit = [&key](std::size_t index) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(key[index]));
-    };
-    return (key.size() * 37 + unit(0) * 11 + unit(key.size() / 2) * 5 + unit(key.size() - 1)) %
-           memberSlotTableSize;
-}
-
-constexpr auto questionMemberSlotTable = [] {
-    std::array<signed char, memberSlotTableSize> table{};
-    table.fill(-1);
-    for (std::size_t slot = 0; slot < questionMemberKeys.size(); ++slot) {
-        std::size_t place = memberNameHash(questionMemberKeys[slot]);
-        while (table.at(place) != -1) {
-            place = (place + 1) % memberSlotTableSize;
-        }
-        table.at(place) = static_cast<signed char>(slot);
-    }
-    return table;
-}();
-
-int questionMemberSlot(std::string_view key) {
-    if (key.empty() || key.size() > longestQuestionMemberKey) {
-        return -1;
-    }
-    for (std::size_t place = memberNameHash(key);; place = (place + 1) % memberSlotTableSize) {
-        const signed char slot = questionMemberSlotTable[place];
-        if (slot < 0) {
-            return -1;
-        }
-        if (questionMemberKeys[static_cast<std::size_t>(slot)] == key) {
-            return slot;
-        }
-    }
-}
-
 bool isJsonInteger(const Json& value) {
     return value.is_number_integer();
 }
@@ -211,8 +148,8 @@ QString _parseId(const Json& raw, const QString& scopeId, int number) {
 namespace {
 
 std::optional<QString> firstNonEmptyString(const QuestionMembers& members,
-                                           std::initializer_list<std::string_view> keys) {
-    for (std::string_view key : keys) {
+                                           std::initializer_list<QuestionMemberName> keys) {
+    for (const QuestionMemberName key : keys) {
         const Json* value = members.member(key);
         if (value == nullptr) {
             continue;
@@ -227,9 +164,9 @@ std::optional<QString> firstNonEmptyString(const QuestionMembers& members,
 
 // firstNonEmptyString read into `buffer`.
 std::optional<QStringView> firstNonEmptyText(const QuestionMembers& members,
-                                             std::initializer_list<std::string_view> keys,
+                                             std::initializer_list<QuestionMemberName> keys,
                                              QString& buffer) {
-    for (std::string_view key : keys) {
+    for (const QuestionMemberName key : keys) {
         const Json* value = members.member(key);
         if (value == nullptr) {
             continue;
@@ -243,11 +180,6 @@ std::optional<QStringView> firstNonEmptyText(const QuestionMembers& members,
 }
 
 } // namespace
-
-std::optional<QString> _firstNonEmptyString(const Json& raw,
-                                            std::initializer_list<std::string_view> keys) {
-    return firstNonEmptyString(QuestionMembers(raw), keys);
-}
 
 bool _isLegalSubjectText(QStringView text) {
     return isOneOf(text,
@@ -323,14 +255,9 @@ const Json* QuestionMembers::at(std::size_t slot) const {
     return place == absent ? nullptr : jsonMember(*_raw, questionMemberKeys[slot]);
 }
 
-const Json* QuestionMembers::member(std::string_view key) const {
-    const int slot = questionMemberSlot(key);
-    return slot >= 0 ? at(static_cast<std::size_t>(slot)) : jsonMember(*_raw, key);
-}
-
-const Json* QuestionMembers::firstPresent(std::initializer_list<std::string_view> keys) const {
-    for (const std::string_view key : keys) {
-        if (const Json* value = member(key)) {
+const Json* QuestionMembers::firstPresent(std::initializer_list<QuestionMemberName> names) const {
+    for (const QuestionMemberName name : names) {
+        if (const Json* value = member(name)) {
             return value;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/json_value.h"
+#include "data/question_member_names.h"
 #include "models/question_models.h"
 
 #include <QHashFunctions>
@@ -22,16 +23,16 @@ namespace veyra {
 // jsonMember does. The object must outlive this.
 class QuestionMembers {
 public:
-    static constexpr std::size_t knownCount = 56;
+    static constexpr std::size_t knownCount = questionMemberKeys.size();
 
     explicit QuestionMembers(const Json& raw);
 
     const Json& raw() const { return *_raw; }
-    // What jsonMember(raw(), key) gives.
-    const Json* member(std::string_view key) const;
-    // What firstPresentMember(raw(), keys) gives.
-    const Json* firstPresent(std::initializer_list<std::string_view> keys) const;
-    // The member of the known name at `slot` (see question_from_json.cpp).
+    // What jsonMember(raw(), name) gives.
+    const Json* member(QuestionMemberName name) const { return at(name.slot()); }
+    // What firstPresentMember(raw(), names) gives.
+    const Json* firstPresent(std::initializer_list<QuestionMemberName> names) const;
+    // The member of the name at `slot` of questionMemberKeys.
     const Json* at(std::size_t slot) const;
 
 private:
@@ -138,10 +139,6 @@ QString questionOptionKey(const QString& optionLine);
 // The question id: the scope id, "_" and the raw id; without raw id the scope id, "_n" and the
 // number.
 QString _parseId(const Json& raw, const QString& scopeId, int number);
-
-// The trimmed text of the first of `keys` whose value is present and not blank as text.
-std::optional<QString> _firstNonEmptyString(const Json& raw,
-                                            std::initializer_list<std::string_view> keys);
 
 // The question type from `options_format`, `question_type`, `type`, `q_type` and `category`.
 std::optional<QuestionType> _parseQuestionType(const Json& raw);

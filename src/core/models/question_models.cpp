@@ -1,6 +1,7 @@
 #include "models/question_models.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <bit>
 #include <optional>
 
@@ -110,14 +111,16 @@ qint32 packTexts(QString& texts, QStringView stem, QStringView explanation,
             ends.append(-1 - index);
         }
     }
-    texts.reserve(size + 2 * static_cast<qsizetype>(ends.size()));
+    // Written in place: a bank packs every question once.
+    texts = QString(size + 2 * static_cast<qsizetype>(ends.size()), Qt::Uninitialized);
+    QChar* out = texts.data();
     for (const QStringView piece : pieces) {
-        texts.append(piece);
+        out = std::copy(piece.begin(), piece.end(), out);
     }
     for (const qint32 end : ends) {
         const auto bits = static_cast<quint32>(end);
-        texts.append(QChar(static_cast<char16_t>(bits & 0xFFFFu)));
-        texts.append(QChar(static_cast<char16_t>(bits >> 16)));
+        *out++ = QChar(static_cast<char16_t>(bits & 0xFFFFu));
+        *out++ = QChar(static_cast<char16_t>(bits >> 16));
     }
     return static_cast<qint32>(ends.size());
 }
