@@ -1,6 +1,7 @@
 // Raw bytes → JSON → the question normaliser. An array goes through parseQuestionsFromApiList;
 // an object through each step of the normaliser on its own, for every question type.
 #include "data/ecma_text.h"
+#include "data/json_value.h"
 #include "data/question_from_json.h"
 #include "data/question_options.h"
 #include "fuzz_check.h"
@@ -97,8 +98,27 @@ void fuzzObject(const Json& raw) {
 
 namespace {
 
+// Option lists given as JSON text are read without the parser when they are plain string arrays;
+// such a reading must be the parser's.
+void checkPlainStringArray(std::string_view text, const Json& document) {
+    const auto elements = plainJsonStringArray(text);
+    if (!elements) {
+        return;
+    }
+    VEYRA_FUZZ_CHECK(document.is_array() &&
+                         document.size() == static_cast<std::size_t>(elements->size()),
+                     "a plain string array is the parser's array");
+    for (qsizetype i = 0; i < elements->size(); ++i) {
+        const Json& element = document[static_cast<std::size_t>(i)];
+        VEYRA_FUZZ_CHECK(element.is_string() &&
+                             element.get_ref<const std::string&>() == (*elements)[i],
+                         "a plain string array holds the parser's strings");
+    }
+}
+
 void fuzzOne(const uint8_t* data, size_t size) {
     const Json document = Json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+    checkPlainStringArray(std::string_view(reinterpret_cast<const char*>(data), size), document);
     if (document.is_discarded()) {
         return;
     }
