@@ -18,9 +18,9 @@
 namespace veyra {
 
 // The members of a raw question object that normalisation reads, found in one pass over the
-// object: a question is asked for some sixty member names, and searching the object's members
-// for each costs more than the rest of its normalisation. Other names are searched for as
-// jsonMember does. The object must outlive this.
+// object: a question is asked for some sixty member names (questionMemberKeys), and searching the
+// object's members for each costs more than the rest of its normalisation. The object must
+// outlive this.
 class QuestionMembers {
 public:
     static constexpr std::size_t knownCount = questionMemberKeys.size();
