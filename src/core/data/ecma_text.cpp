@@ -1,5 +1,7 @@
 #include "data/ecma_text.h"
 
+#include <algorithm>
+
 namespace veyra {
 
 bool isWideTextSpace(char16_t c) {
@@ -29,6 +31,10 @@ QStringView trimmedTextView(QStringView text) {
         --end;
     }
     return text.sliced(begin, end - begin);
+}
+
+bool isAsciiText(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 bool isBlankText(QStringView text) {

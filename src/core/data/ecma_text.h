@@ -24,6 +24,9 @@ QString trimmedText(const QString& text);
 // The same trimming on a view: the part of `text` without white space at either end.
 QStringView trimmedTextView(QStringView text);
 
+// True when every character of the text is ASCII.
+bool isAsciiText(QStringView text);
+
 // True when the text is empty after trimming.
 bool isBlankText(QStringView text);
 

@@ -339,7 +339,7 @@ std::optional<QVarLengthArray<std::string_view, 16>> plainJsonStringArray(std::s
 
 QStringView jsonLowerCasedTextInto(const Json& value, QString& buffer) {
     const QStringView text = jsonTextInto(value, buffer);
-    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+    if (!isAsciiText(text)) {
         buffer = text.toString().toLower();
         return buffer;
     }

@@ -147,22 +147,8 @@ QString _parseId(const Json& raw, const QString& scopeId, int number) {
 
 namespace {
 
-std::optional<QString> firstNonEmptyString(const QuestionMembers& members,
-                                           std::initializer_list<QuestionMemberName> keys) {
-    for (const QuestionMemberName key : keys) {
-        const Json* value = members.member(key);
-        if (value == nullptr) {
-            continue;
-        }
-        QString text = trimmedText(jsonTextForm(*value));
-        if (!text.isEmpty()) {
-            return text;
-        }
-    }
-    return std::nullopt;
-}
-
-// firstNonEmptyString read into `buffer`.
+// The trimmed text of the first of `keys` whose value is present and not blank as text, read
+// into `buffer`.
 std::optional<QStringView> firstNonEmptyText(const QuestionMembers& members,
                                              std::initializer_list<QuestionMemberName> keys,
                                              QString& buffer) {
@@ -177,6 +163,13 @@ std::optional<QStringView> firstNonEmptyText(const QuestionMembers& members,
         }
     }
     return std::nullopt;
+}
+
+std::optional<QString> firstNonEmptyString(const QuestionMembers& members,
+                                           std::initializer_list<QuestionMemberName> keys) {
+    QString buffer;
+    const std::optional<QStringView> text = firstNonEmptyText(members, keys, buffer);
+    return text ? std::optional(text->toString()) : std::nullopt;
 }
 
 } // namespace

@@ -278,12 +278,6 @@ bool isNonBlankString(const Json* value) {
     return false;
 }
 
-// Whether upper-casing `label` may be left to the line's formatting: an ASCII text upper-cases
-// to the same whether once or twice.
-bool isAscii(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 // One text entry of a structured list.
 void appendStructuredText(QStringView entry, qsizetype position, OptionLines& lines) {
     const QStringView text = trimmedTextView(entry);
@@ -315,7 +309,8 @@ void appendStructuredObjectEntry(const Json& entry, qsizetype position, OptionLi
     const QStringView text =
         textValue ? trimmedTextView(jsonTextInto(*textValue, textBuffer)) : QStringView();
     QString upperLabel;
-    if (!isAscii(label)) {
+    // An ASCII label upper-cases to the same once or twice: the line's formatting does it.
+    if (!isAsciiText(label)) {
         upperLabel = label.toString().toUpper();
         label = upperLabel;
     }

@@ -52,8 +52,8 @@ public:
         std::shared_ptr<Data> _data;
         // Per position that starts a chain of equal ids: the chain's last position.
         std::vector<int> _lastWithId;
-        // Per position: the hash of its id, so that neither growing the id table nor probing it
-        // reads the questions, which lie all over the heap.
+        // Per position: the hash of its id, so that growing the id table never reads the
+        // questions, which lie all over the heap, and probing reads one only when the hashes match.
         std::vector<size_t> _idHashes;
     };
 
