@@ -4,6 +4,7 @@
 #include "support/change_counter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -255,6 +256,52 @@ TEST_F(PracticeProgressServiceTest, AFailedWriteReachesTheCallerWithoutANotifica
                  std::runtime_error);
     EXPECT_THROW(service.toggleTrainingSubject(), std::runtime_error);
     EXPECT_EQ(notificationsAfterFrame(spy), 0);
+}
+
+TEST_F(PracticeProgressServiceTest, AFailedWriteLeavesTheStateInMemoryAsTheStoreHasIt) {
+    start().recordAnswer(0, false, wrongBook, QStringLiteral("a"), {QStringLiteral("B")}, legal);
+    _app->service().recordAnswer(1, true, sequential, QStringLiteral("b"), {QStringLiteral("A")},
+                                 legal);
+    // Started again, the store opens its file at the next write; a folder in the file's place
+    // makes that write fail.
+    PracticeProgressService& service = start();
+    const QString journal = store().filePath();
+    const QString keptJournal = journal + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(journal, keptJournal));
+    ASSERT_TRUE(QDir().mkpath(journal));
+    const PracticeSessionData sequentialBefore = service.session(sequential, legal);
+    const PracticeSessionData wrongBookBefore = service.session(wrongBook, legal);
+    const QStringList ids = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    ASSERT_EQ(service.resumeIndex(sequential, ids, legal), 0);
+
+    // A new wrong answer, an answer that replaces one, a right answer that would empty the
+    // book, a session that did not exist, a position, a redo and a subject: none stays.
+    EXPECT_THROW(service.recordAnswer(2, false, sequential, QStringLiteral("a"), {}, legal),
+                 std::runtime_error);
+    EXPECT_THROW(service.recordAnswer(1, false, sequential, QStringLiteral("b"), {}, legal),
+                 std::runtime_error);
+    EXPECT_THROW(service.recordAnswer(0, true, wrongBook, QStringLiteral("a"), {}, legal),
+                 std::runtime_error);
+    EXPECT_THROW(service.recordAnswer(0, false, mockExam, QStringLiteral("c"), {}, professional),
+                 std::runtime_error);
+    EXPECT_THROW(service.saveCurrentIndex(7, sequential, legal), std::runtime_error);
+    EXPECT_THROW(service.resetSession(sequential, legal), std::runtime_error);
+    EXPECT_THROW(service.toggleTrainingSubject(), std::runtime_error);
+
+    EXPECT_EQ(service.session(sequential, legal), sequentialBefore);
+    EXPECT_EQ(service.session(wrongBook, legal), wrongBookBefore);
+    EXPECT_EQ(service.wrongIds(), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(service.resumeIndex(sequential, ids, legal), 0);
+    EXPECT_TRUE(service.session(mockExam, professional).records.isEmpty());
+    EXPECT_EQ(service.trainingSubject(), legal);
+
+    // What memory holds is what a restart reads.
+    ASSERT_TRUE(QDir(journal).removeRecursively());
+    ASSERT_TRUE(QFile::rename(keptJournal, journal));
+    PracticeProgressService& restarted = start();
+    EXPECT_EQ(restarted.session(sequential, legal), sequentialBefore);
+    EXPECT_EQ(restarted.session(wrongBook, legal), wrongBookBefore);
+    EXPECT_EQ(restarted.wrongIds(), QStringList{QStringLiteral("a")});
 }
 
 } // namespace

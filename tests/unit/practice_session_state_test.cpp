@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
@@ -77,9 +79,17 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-// Runs the event loop for `duration`, so that anything due in it has happened.
-void runFor(std::chrono::milliseconds duration) {
-    waitUntil([] { return false; }, duration);
+// Runs the event loop until a timer of `duration`, started now, has fired. Timers fire in the
+// order they fall due, so any timer of that length or shorter started before now has had its
+// turn by then.
+bool letEarlierTimersFire(std::chrono::milliseconds duration) {
+    QTimer probe;
+    probe.setSingleShot(true);
+    probe.setTimerType(Qt::PreciseTimer);
+    bool fired = false;
+    QObject::connect(&probe, &QTimer::timeout, [&fired] { fired = true; });
+    probe.start(duration);
+    return waitUntil([&fired] { return fired; });
 }
 
 class PracticeSessionStateTest : public ::testing::Test {
@@ -317,7 +327,7 @@ TEST_F(PracticeSessionStateTest, EveryCancelPointStopsThePendingAdvance) {
         EXPECT_FALSE(state->hasAutoNextTimer());
         EXPECT_EQ(state->currentIndex(), c.expectedIndex);
         const int saved = progress().session(sequential, legal).currentIndex;
-        runFor(advance * 3);
+        ASSERT_TRUE(letEarlierTimersFire(advance));
         EXPECT_EQ(state->currentIndex(), c.expectedIndex) << "no late advance moved the page";
         EXPECT_EQ(progress().session(sequential, legal).currentIndex, saved)
             << "no late advance saved a position";
@@ -334,8 +344,8 @@ TEST_F(PracticeSessionStateTest, AClosedStateNeitherMovesNorRecords) {
     state->goNext();
     state->jumpTo(2);
     state->submitAnswer();
-    EXPECT_EQ(state->redo(), std::nullopt);
-    runFor(advance * 3);
+    EXPECT_FALSE(state->redo().has_value());
+    ASSERT_TRUE(letEarlierTimersFire(advance));
     EXPECT_EQ(state->currentIndex(), 0);
     EXPECT_EQ(progress().session(sequential, legal).records.value(QStringLiteral("q0")),
               QuestionAnswerRecord(true, {QStringLiteral("B")}));
@@ -411,12 +421,41 @@ TEST_F(PracticeSessionStateTest, ProgressThatCannotBeStoredIsReportedAndNothingP
     EXPECT_FALSE(state->isAutoNextPending());
     EXPECT_FALSE(state->hasAutoNextTimer());
     EXPECT_EQ(state->selectedKeys(), QStringList{QStringLiteral("C")});
+    EXPECT_EQ(state->counts().answered, 0) << "the counts agree with the unanswered question";
+    EXPECT_EQ(state->counts().wrong, 0);
+    EXPECT_TRUE(progress().wrongIds().isEmpty());
+    EXPECT_EQ(progress().resumeIndex(sequential, state->paperIds(), legal), 0);
 
     // Moving on still shows the next question; only its position is not kept.
     state->jumpTo(1);
     EXPECT_EQ(state->currentIndex(), 1);
     EXPECT_EQ(failures.count(), 2);
     EXPECT_EQ(failures.last().toString(), QStringLiteral("答题进度未能保存"));
+}
+
+TEST_F(PracticeSessionStateTest, ARedoThatCannotBeStoredKeepsTheVerdictAndTheCounts) {
+    answer(QStringLiteral("q0"), true, 0);
+    answer(QStringLiteral("q1"), false, 1);
+    // Started again, the store opens its file at the next write; a folder in the file's place
+    // makes that write fail.
+    _context.restart();
+    progress().init();
+    const QString journal = _context->preferences().filePath();
+    ASSERT_TRUE(QFile::rename(journal, journal + QStringLiteral(".kept")));
+    ASSERT_TRUE(QDir().mkpath(journal));
+    const auto state = open(singles(2));
+    ASSERT_EQ(state->currentIndex(), 1);
+    ASSERT_TRUE(state->isSubmitted());
+    Emissions failures(state.get(), &PracticeSessionState::storageFailed);
+
+    EXPECT_FALSE(state->redo().has_value());
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_EQ(failures.last().toString(), QStringLiteral("未能重新开始，请重试"));
+    EXPECT_TRUE(state->isSubmitted());
+    EXPECT_EQ(state->lastAnswerCorrect(), false);
+    EXPECT_EQ(state->counts().answered, 2);
+    EXPECT_EQ(state->counts().correct, 1);
+    EXPECT_EQ(progress().session(sequential, legal).records.size(), 2);
 }
 
 TEST(PracticeSessionStateKeys, LettersAndDigitsPickOptions) {

@@ -90,8 +90,14 @@ PracticeSessionData& PracticeProgressService::_storedSession(PracticeMode mode,
 
 void PracticeProgressService::saveCurrentIndex(int index, PracticeMode mode,
                                                TrainingSubject subject) {
+    const Snapshot before = _snapshot(mode, subject);
     _storedSession(mode, subject).currentIndex = index;
-    _persistSession(mode, subject);
+    try {
+        _persistSession(mode, subject);
+    } catch (...) {
+        _restore(before);
+        throw;
+    }
 }
 
 QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCorrect,
@@ -99,6 +105,7 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
                                                            const QString& questionId,
                                                            const QStringList& selectedKeys,
                                                            TrainingSubject subject) {
+    const Snapshot before = _snapshot(mode, subject);
     PracticeSessionData& session = _storedSession(mode, subject);
     session.currentIndex = index;
     const QuestionAnswerRecord record(isCorrect, selectedKeys);
@@ -110,22 +117,48 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     } else if (mode == PracticeMode::wrongBook) {
         _wrongIds.removeOne(questionId);
     }
-    _persistAll();
+    try {
+        _persistAll();
+    } catch (...) {
+        _restore(before);
+        throw;
+    }
     notifyListenersNextFrame();
     return record;
 }
 
 void PracticeProgressService::resetSession(PracticeMode mode, TrainingSubject subject) {
-    _storedSession(mode, subject) = PracticeSessionData{};
+    // Removed from the store first: when that fails, the session in memory is still the one the
+    // store holds.
     _store().remove(_sessionKey(mode, subject));
+    _storedSession(mode, subject) = PracticeSessionData{};
     notifyListenersNextFrame();
 }
 
 void PracticeProgressService::toggleTrainingSubject() {
-    _trainingSubject = _trainingSubject == TrainingSubject::legal ? TrainingSubject::professional
-                                                                  : TrainingSubject::legal;
-    _store().setString(trainingSubjectKey, trainingSubjectName(_trainingSubject));
+    const TrainingSubject other = _trainingSubject == TrainingSubject::legal
+                                      ? TrainingSubject::professional
+                                      : TrainingSubject::legal;
+    _store().setString(trainingSubjectKey, trainingSubjectName(other));
+    _trainingSubject = other;
     notifyListenersNextFrame();
+}
+
+PracticeProgressService::Snapshot
+PracticeProgressService::_snapshot(PracticeMode mode, TrainingSubject subject) const {
+    const QString key = _sessionKey(mode, subject);
+    const auto session = _sessions.constFind(key);
+    return {key, session == _sessions.cend() ? std::nullopt : std::optional(*session), _wrongIds};
+}
+
+void PracticeProgressService::_restore(const Snapshot& snapshot) {
+    if (snapshot.session) {
+        _sessions.insert(snapshot.key, *snapshot.session);
+    } else {
+        _sessions.remove(snapshot.key);
+    }
+    _encodedSessions.remove(snapshot.key);
+    _wrongIds = snapshot.wrongIds;
 }
 
 void PracticeProgressService::_persistSession(PracticeMode mode, TrainingSubject subject) {

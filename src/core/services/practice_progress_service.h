@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace veyra {
 
@@ -18,8 +19,8 @@ class PreferencesStore;
 // Loaded once by init(), written back on every change, changes reported after the next frame.
 //
 // Storage is synchronous: every operation has finished writing when it returns, and a failed
-// write surfaces as std::runtime_error from the operation (the state in memory has then already
-// changed, and no notification is sent).
+// write surfaces as std::runtime_error from the operation, which then leaves the state in memory
+// as it was and sends no notification.
 class PracticeProgressService : public SafeChangeNotifierMixin {
     Q_OBJECT
 
@@ -55,10 +56,19 @@ public:
     void toggleTrainingSubject();
 
 private:
+    // What an operation may change in memory, kept to put back when its write fails.
+    struct Snapshot {
+        QString key;
+        std::optional<PracticeSessionData> session;
+        QStringList wrongIds;
+    };
+
     static QString _sessionKey(PracticeMode mode, TrainingSubject subject);
     PracticeSessionData& _storedSession(PracticeMode mode, TrainingSubject subject);
     void _persistSession(PracticeMode mode, TrainingSubject subject);
     void _persistAll();
+    Snapshot _snapshot(PracticeMode mode, TrainingSubject subject) const;
+    void _restore(const Snapshot& snapshot);
     PreferencesStore& _store();
 
     AppContext& _context;
