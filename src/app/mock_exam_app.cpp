@@ -27,6 +27,8 @@ MockExamApp::MockExamApp(QWidget* parent)
         const Page* top = _navigator->top();
         return top ? top->bottomOverlayInset() : 0;
     });
+    // A message stays above the navigation bar of whichever page is on top while it shows.
+    connect(_navigator, &Navigator::topChanged, _messageBar, &MessageBar::placeAgain);
     _messageBar->raise();
 }
 

@@ -17,6 +17,8 @@ inline constexpr QRgb pageBackground = 0xFFF5F5F5;
 inline constexpr QRgb surface = 0xFFFFFFFF;
 inline constexpr QRgb grey = 0xFF757575;
 inline constexpr QRgb lightGrey = 0xFFBDBDBD;
+// The labels and row names of the exam tab's entries.
+inline constexpr QRgb entryText = 0xDD000000;
 inline constexpr QRgb errorRed = 0xFFD32F2F;
 // The default bottom message and the confirmation variant.
 inline constexpr QRgb messageBackground = 0xFF323232;

@@ -13,8 +13,10 @@
 #include "widgets/navigator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -134,11 +136,29 @@ private Q_SLOTS:
         app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword);
         QVERIFY(app.openWindow());
         QVERIFY(app.waitForWidget(QStringLiteral("mainShellPage")));
+        QElapsedTimer sinceShell;
+        sinceShell.start();
         QVERIFY(veyra::QuestionBankService::instance().scopeListenerAttached());
-        // Two seconds of delay: the scope page is not there yet, then it comes.
-        QTest::qWait(100);
-        QVERIFY(!app.find(QStringLiteral("examScopePage")));
+        // Two seconds of delay after the shell's first frame, then the scope page comes (the
+        // clock here starts when the shell is found, a little after the delay's own).
         QVERIFY(app.waitForWidget(QStringLiteral("examScopePage")));
+        QVERIFY2(sinceShell.elapsed() >= 1500, qPrintable(QString::number(sinceShell.elapsed())));
+    }
+
+    void aScopePageOpenedDuringTheStartDelayIsTheOnlyOne() {
+        GuiAppOptionsWithShortDelay options;
+        GuiApp app(options.value);
+        app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword);
+        QVERIFY(app.openWindow());
+        QVERIFY(app.waitForWidget(QStringLiteral("examSetupButton")));
+        QSignalSpy startupDone(app.app().rootPage(), &AppRootPage::shellStartupDone);
+        // The user opens the scope page before the start-up would.
+        GuiApp::click(app.find(QStringLiteral("examSetupButton")));
+        veyra::Navigator* navigator = app.app().navigator();
+        QTRY_COMPARE(navigator->depth(), 2);
+        QVERIFY(startupDone.wait(10000));
+        QCOMPARE(navigator->depth(), 2);
+        QCOMPARE(navigator->top()->objectName(), QStringLiteral("examScopePage"));
     }
 
     void logoutDiscardsTheShellAndShowsTheLoginPage() {
@@ -202,6 +222,13 @@ private Q_SLOTS:
     }
 
 private:
+    struct GuiAppOptionsWithShortDelay {
+        veyra::test::GuiAppOptions value = [] {
+            veyra::test::GuiAppOptions options;
+            options.limits.shellStartDelay = std::chrono::milliseconds(1500);
+            return options;
+        }();
+    };
     struct GuiAppOptionsWithLongDelay {
         veyra::test::GuiAppOptions value = [] {
             veyra::test::GuiAppOptions options;

@@ -6,6 +6,7 @@
 #include "pages/exam_scope_page.h"
 #include "services/app_settings_service.h"
 #include "services/exam_scope_catalog.h"
+#include "services/question_bank_service.h"
 #include "support/gui_app.h"
 #include "support/gui_test_main.h"
 #include "support/page_result.h"
@@ -149,6 +150,37 @@ private Q_SLOTS:
         QCOMPARE(scopePage(app)->draftSelection(), QStringList{QStringLiteral("16")});
     }
 
+    void aNewCatalogBringsItsRowsAndKeepsTheTicksAndWhatIsOpen() {
+        GuiApp app;
+        QVERIFY(openOnFirstScopePage(app));
+        QVERIFY(app.click(QStringLiteral("scopeRow_field_0_1")));
+        QVERIFY(app.click(QStringLiteral("scopeCheck_16")));
+        QVERIFY(app.click(QStringLiteral("scopeRow_category_1")));
+        QVERIFY(rowShown(app, QStringLiteral("field_1_0")));
+
+        // A new tree, and then a notification of the catalog (setting a tree sends none).
+        veyra::ExamScopeCatalog::instance().setFromApiResponse(smallCatalog);
+        veyra::ExamScopeCatalog::instance().notifyListenersNextFrame();
+        // The second subfield of the first category now has another name and no scopes.
+        QVERIFY(GuiApp::waitFor([&] {
+            QCheckBox* subfield = box(app, QStringLiteral("field_0_1"));
+            return subfield && subfield->accessibleName() == QStringLiteral("尚无执业范围的子领域");
+        }));
+        QVERIFY(!app.rootWidget()->findChild<QWidget*>(QStringLiteral("scopeRow_11")));
+        QVERIFY(!app.rootWidget()->findChild<QWidget*>(QStringLiteral("scopeRow_field_1_0")));
+        auto* selector = app.find<veyra::ExamScopeTreeSelector>(QStringLiteral("examScopeTree"));
+        QVERIFY(selector);
+        QVERIFY(selector->isExpanded(QStringLiteral("field_0_1")));
+        QVERIFY(selector->isExpanded(QStringLiteral("category_1")));
+        QVERIFY(!selector->isExpanded(QStringLiteral("field_0_0")));
+        QVERIFY(rowShown(app, QStringLiteral("category_1")));
+        QVERIFY(!rowShown(app, QStringLiteral("16")));
+        QVERIFY(box(app, QStringLiteral("16"))->isChecked());
+        QVERIFY(box(app, QStringLiteral("field_0_0"))->isChecked());
+        QVERIFY(!box(app, QStringLiteral("field_0_1"))->isChecked());
+        QCOMPARE(scopePage(app)->draftSelection(), QStringList{QStringLiteral("16")});
+    }
+
     void emptyCategoriesAndSubfieldsAreLeaves() {
         GuiApp app;
         app.server()->writeDataFile(QStringLiteral("catalog.json"), smallCatalog);
@@ -224,13 +256,15 @@ private Q_SLOTS:
     }
 
     void savingStoresLoadsBehindTheSpinnerAndAnswersTrue() {
-        veyra::test::GuiAppOptions options;
-        options.limits.byScopeRequest = std::chrono::milliseconds(800);
-        GuiApp app(options);
+        GuiApp app;
         app.storeSession(GuiApp::demoAccount, GuiApp::demoPassword, {QStringLiteral("16")});
         app.server()->setFaults({{"scopes", {{"17", {{"mode", "stall"}}}}}});
         QVERIFY(app.openWindow());
         QVERIFY(app.waitForWidget(QStringLiteral("mainShellPage")));
+        QVERIFY(GuiApp::waitFor([&] {
+            return app.server()->requestCount(QStringLiteral("by_scope")) == 1 &&
+                   !veyra::QuestionBankService::instance().isLoading();
+        }));
         auto result = veyra::test::pushAndRecord(*app.app().navigator(), new veyra::ExamScopePage);
         QVERIFY(app.click(QStringLiteral("scopeRow_field_0_1")));
         QVERIFY(app.click(QStringLiteral("scopeCheck_17")));
@@ -243,6 +277,12 @@ private Q_SLOTS:
         QCOMPARE(dialog->text(), QStringLiteral("正在拉取题库…"));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(dialog->isVisible());
+        // Scope 16 has been answered once 17 is asked for; the server going away then ends
+        // 17's held request, and with it the load.
+        QVERIFY(GuiApp::waitFor(
+            [&] { return app.server()->requestCount(QStringLiteral("by_scope")) == 3; }));
+        QVERIFY(!result->closed);
+        QCOMPARE(app.server()->terminate(), 0);
         QVERIFY(GuiApp::waitFor([&] { return result->closed; }));
         QCOMPARE(result->value, QVariant(true));
         QVERIFY(!app.find(QStringLiteral("busyDialog")));

@@ -11,10 +11,13 @@
 #include "widgets/message_bar.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWindow>
 #include <nlohmann/json.hpp>
 
 using veyra::test::GuiApp;
@@ -161,8 +164,11 @@ private Q_SLOTS:
         QCOMPARE(login.password->echoMode(), QLineEdit::Password);
         QCOMPARE(eye->glyph(), Glyph::visibilityOff);
         QCOMPARE(eye->accessibleName(), QStringLiteral("显示密码"));
+        QTest::keyClicks(login.password, QStringLiteral("abc"));
+        QCOMPARE(login.password->displayText(), QStringLiteral("•••"));
         GuiApp::click(eye);
         QCOMPARE(login.password->echoMode(), QLineEdit::Normal);
+        QCOMPARE(login.password->displayText(), QStringLiteral("abc"));
         QCOMPARE(eye->glyph(), Glyph::visibility);
         QCOMPARE(eye->accessibleName(), QStringLiteral("隐藏密码"));
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(eye);
@@ -236,6 +242,22 @@ private Q_SLOTS:
         const QPixmap logo = image->pixmap();
         QCOMPARE(logo.size(), (expected * ratio).toSize());
         QCOMPARE(logo.devicePixelRatio(), ratio);
+    }
+
+    void theLogoIsDecodedAgainOnAScreenWithAnotherPixelRatio() {
+        if (QGuiApplication::screens().size() < 2) {
+            QSKIP("needs a second screen of another pixel ratio: gui.login_page_test.two_screens");
+        }
+        LoginWindow login;
+        QVERIFY(login.open());
+        auto* image = login.app.waitForWidget<QLabel>(QStringLiteral("loginLogoImage"));
+        QVERIFY(image);
+        QCOMPARE(image->pixmap().devicePixelRatio(), 1.0);
+        QCOMPARE(image->pixmap().size(), QSize(334, 167));
+        // The logo keeps its logical size on the second screen; only its pixels double.
+        login.app.window().windowHandle()->setScreen(QGuiApplication::screens().at(1));
+        QTRY_COMPARE(image->pixmap().devicePixelRatio(), 2.0);
+        QCOMPARE(image->pixmap().size(), QSize(668, 334));
     }
 
     void theLogoWaitsForTheFirstFrame() {

@@ -8,7 +8,9 @@
 #include "services/practice_progress_service.h"
 #include "support/gui_app.h"
 #include "support/gui_test_main.h"
+#include "support/page_result.h"
 #include "widgets/buttons.h"
+#include "widgets/message_bar.h"
 #include "widgets/navigator.h"
 #include "widgets/title_bar.h"
 
@@ -94,6 +96,23 @@ private Q_SLOTS:
         QCOMPARE(placeholder(app), QStringLiteral("工具模块暂未开放"));
     }
 
+    void aMessageMovesAboveTheNavigationBarWhenThePageOverItCloses() {
+        GuiApp app;
+        QVERIFY(openSignedIn(app, {QStringLiteral("16")}));
+        veyra::Navigator* navigator = app.app().navigator();
+        veyra::MessageBar* bar = app.app().messageBar();
+        const int windowBottom = app.app().height() - 1;
+        auto* page = new veyra::Page;
+        auto covering = veyra::test::pushAndRecord(*navigator, page);
+        QTRY_COMPARE(navigator->top(), page);
+        bar->showMessage(QStringLiteral("在页面底部"));
+        QCOMPARE(bar->geometry().bottom(), windowBottom);
+        navigator->pop(page);
+        QTRY_VERIFY(covering->closed);
+        QVERIFY(bar->current().has_value());
+        QCOMPARE(bar->geometry().bottom(), windowBottom - 64);
+    }
+
     void withASelectionTheExamTabOpensAtOnce() {
         GuiApp app;
         QVERIFY(openSignedIn(app, {QStringLiteral("16")}));
@@ -118,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(navigator->routeOf(navigator->top()), veyra::Route::fullScreenDialog);
         // Gone without a result: "我的" stays.
         navigator->pop(navigator->top());
-        QTest::qWait(20);
+        GuiApp::runQueuedCalls();
         QCOMPARE(shell(app)->selectedTab(), 3);
 
         GuiApp::click(tab(app, 2));

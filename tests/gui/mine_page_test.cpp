@@ -24,6 +24,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 using veyra::AppSettingsService;
@@ -309,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(app.click(QStringLiteral("scopeCheck_17")));
         QVERIFY(app.click(QStringLiteral("examScopeCloseButton")));
         QVERIFY(GuiApp::waitFor([&] { return app.app().navigator()->depth() == 1; }));
-        QTest::qWait(50);
+        GuiApp::runQueuedCalls();
         QVERIFY(!app.app().messageBar()->current());
         QCOMPARE(shownTitles(app), QStringList{QStringLiteral("人体损伤程度鉴定")});
         // The button works again after the page came back.
@@ -328,8 +329,10 @@ private Q_SLOTS:
         QVERIFY(press(edit));
         QVERIFY(app.waitForWidget(QStringLiteral("examScopePage")));
         // A second press while the page is open opens nothing more.
+        QSignalSpy editClicks(edit, &QAbstractButton::clicked);
         QVERIFY(press(edit));
-        QTest::qWait(150);
+        QVERIFY(editClicks.wait());
+        GuiApp::runQueuedCalls();
         QCOMPARE(navigator->depth(), 2);
         QVERIFY(app.click(QStringLiteral("examScopeCloseButton")));
         QVERIFY(GuiApp::waitFor([&] { return navigator->depth() == 1; }));
@@ -340,8 +343,10 @@ private Q_SLOTS:
         QCOMPARE(tileAccessible->text(QAccessible::Name), QStringLiteral("退出登录"));
         QVERIFY(press(tile));
         QVERIFY(app.waitForWidget(QStringLiteral("logoutDialog")));
+        QSignalSpy tileClicks(tile, &QAbstractButton::clicked);
         QVERIFY(press(tile));
-        QTest::qWait(150);
+        QVERIFY(tileClicks.wait());
+        GuiApp::runQueuedCalls();
         QCOMPARE(app.rootWidget()
                      ->findChildren<veyra::OverlayDialog*>(QStringLiteral("logoutDialog"))
                      .size(),
@@ -404,7 +409,8 @@ private Q_SLOTS:
                               QPoint(dialog->width() / 2, 20));
         }
         QVERIFY(GuiApp::waitFor([&] { return !logoutDialog(app); }));
-        QTest::qWait(50);
+        GuiApp::runQueuedCalls();
+        QVERIFY(GuiApp::waitForFrame());
         QVERIFY(AuthService::instance().isLoggedIn());
         QVERIFY(app.find(QStringLiteral("minePage")));
         QCOMPARE(app.app().rootPage()->shown(), veyra::AppRootPage::Shown::shell);

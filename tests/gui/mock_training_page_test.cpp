@@ -79,6 +79,25 @@ ExpandablePracticeMenu* menu(GuiApp& app, const QString& name) {
     return app.find<ExpandablePracticeMenu>(QStringLiteral("practiceMenu_") + name);
 }
 
+// The darkest grey among the widget's pixels, as the brightest of a pixel's three channels (so
+// that coloured icons do not count): on the white entries, the core of the label's strokes,
+// where the text colour covers the pixel whole (0xDD black over white: 0x22).
+// `part` is a child of `widget` that paints no background of its own, so the widget whose white
+// it stands on is grabbed and only the part's area is looked at.
+int darkestGrey(QWidget* widget, QWidget* part = nullptr) {
+    const QImage picture = widget->grab().toImage();
+    const QRect area = part ? QRect(part->mapTo(widget, QPoint(0, 0)), part->size())
+                            : QRect(QPoint(0, 0), widget->size());
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            darkest = std::min(darkest, std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}));
+        }
+    }
+    return darkest;
+}
+
 QStringList idsOf(const QuestionList& list) {
     QStringList ids;
     for (const Question& question : list) {
@@ -318,11 +337,41 @@ private Q_SLOTS:
         QVERIFY(GuiApp::waitFor([&] { return practicePage(app) != nullptr; }));
         QCOMPARE(practicePage(app)->state().paperIds(), QStringList{QStringLiteral("16_P1")});
         // The list's only question is its last: the completion sheet follows the answer.
+        const int rebuildsBefore = examTab(app)->rebuildCount();
         QVERIFY(app.click(QStringLiteral("optionTile_2")));
         QVERIFY(app.click(QStringLiteral("answerSheetFinishButton")));
         QVERIFY(GuiApp::waitFor([&] { return app.app().navigator()->depth() == 1; }));
-        QTest::qWait(50);
+        // The tab has rebuilt from the answer's notification.
+        QVERIFY(GuiApp::waitFor([&] { return examTab(app)->rebuildCount() > rebuildsBefore; }));
         QCOMPARE(countOf(app, QStringLiteral("wrong")), QStringLiteral("1道"));
+    }
+
+    void aRightAnswerInTheWrongBookTakesTheQuestionOutOfIt() {
+        GuiApp app;
+        QVERIFY(openExamTab(app, {QStringLiteral("16")}, test::practiceScopePayload()));
+        // 16_P1 is answered with B: A is wrong, then B is right in the wrong-question book.
+        QVERIFY(app.click(QStringLiteral("practiceEntry_sequential")));
+        QVERIFY(GuiApp::waitFor([&] { return practicePage(app) != nullptr; }));
+        QVERIFY(app.click(QStringLiteral("optionTile_0")));
+        QVERIFY(app.waitForWidget(QStringLiteral("resultCard")));
+        QVERIFY(app.click(QStringLiteral("practiceBackButton")));
+        QVERIFY(GuiApp::waitFor([&] { return countOf(app, QStringLiteral("wrong")) == "1道"; }));
+
+        QVERIFY(app.click(QStringLiteral("practiceEntry_wrong")));
+        QVERIFY(GuiApp::waitFor([&] { return practicePage(app) != nullptr; }));
+        const QPointer<QuestionPracticePage> book = practicePage(app);
+        QCOMPARE(book->state().mode(), PracticeMode::wrongBook);
+        QVERIFY(app.click(QStringLiteral("optionTile_1")));
+        QCOMPARE(book->state().lastAnswerCorrect(), true);
+        QVERIFY(PracticeProgressService::instance().wrongIds().isEmpty());
+        QVERIFY(app.click(QStringLiteral("answerSheetFinishButton")));
+        QVERIFY(GuiApp::waitFor([&] { return app.app().navigator()->depth() == 1; }));
+        QVERIFY(GuiApp::waitFor([&] { return countOf(app, QStringLiteral("wrong")) == "0道"; }));
+        // The sequential session keeps its wrong answer; only the book has changed.
+        QCOMPARE(PracticeProgressService::instance()
+                     .session(PracticeMode::sequential, TrainingSubject::legal)
+                     .records.value(QStringLiteral("16_P1")),
+                 QuestionAnswerRecord(false, {QStringLiteral("A")}));
     }
 
     void professionalMenusOpenOneAtATimeAndSurviveRebuilds() {
@@ -379,6 +428,23 @@ private Q_SLOTS:
         mockHeader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(!mock->isExpanded());
         QCOMPARE(examTab(app)->expandedMenu(), std::nullopt);
+    }
+
+    void entryLabelsAndRowNamesAreDrawnInTheirExactBlack() {
+        GuiApp app;
+        QVERIFY(openExamTab(app, {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("11")},
+                            test::practiceScopePayload()));
+        auto* entry = app.find<ActionButton>(QStringLiteral("practiceEntry_sequential"));
+        QVERIFY(entry);
+        QCOMPARE(darkestGrey(entry), 0x22);
+        QVERIFY(switchSubject(app, TrainingSubject::professional));
+        ExpandablePracticeMenu* sequential = menu(app, QStringLiteral("sequential"));
+        QVERIFY(sequential);
+        QCOMPARE(darkestGrey(sequential, sequential->header()), 0x22);
+        GuiApp::click(sequential->header());
+        QVERIFY(sequential->isExpanded());
+        QVERIFY(!sequential->rowButtons().isEmpty());
+        QCOMPARE(darkestGrey(sequential, sequential->rowButtons().front()), 0x22);
     }
 
     void subfieldRowsOpenTheirListsOrSayWhyNot() {

@@ -253,7 +253,8 @@ private Q_SLOTS:
             const QuestionBankService& bank = QuestionBankService::instance();
             return !bank.isLoading() && bank.statsForSelectedScope().totalCount == 48 + 27 - 2;
         }));
-        QTest::qWait(50);
+        // The bank's notification has reached its listeners.
+        QVERIFY(GuiApp::waitForFrame());
         QCOMPARE(scopeCards(app).size(), 1);
         QCOMPARE(lineText(app, QStringLiteral("statsLegalText")),
                  QStringLiteral("法律法规：14 题（29.2%）"));

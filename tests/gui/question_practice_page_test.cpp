@@ -12,6 +12,7 @@
 #include "support/gui_test_main.h"
 #include "support/page_result.h"
 #include "support/practice_bank.h"
+#include "utils/blocking_wait.h"
 #include "widgets/answer_sheet_scaffold.h"
 #include "widgets/buttons.h"
 #include "widgets/message_bar.h"
@@ -549,8 +550,8 @@ private Q_SLOTS:
             QVERIFY(!page->state().hasAutoNextTimer());
             QVERIFY(!page->state().isAutoNextPending());
         }
-        QTest::qWait(900);
-        QVERIFY(page.isNull());
+        // With the page its state and any timer of it are gone.
+        QVERIFY(GuiApp::waitFor([&] { return page.isNull(); }));
         // No advance saved a position.
         QCOMPARE(window.session().currentIndex, 0);
         QCOMPARE(window.session().records.size(), 1);
@@ -702,6 +703,39 @@ private Q_SLOTS:
         QVERIFY(GuiApp::waitFor([&] { return !window.sheet(); }));
         QCOMPARE(window.state().currentIndex(), 2);
         QCOMPARE(window.session().currentIndex, 2);
+    }
+
+    void aBankReloadLeavesTheOpenPaperAsItIsAndItsAnswersGoToItsSession() {
+        PracticeWindow window;
+        QVERIFY(window.open());
+        QVERIFY(window.practise());
+        GuiApp::click(window.tile(1)); // 16_P1: B, right
+        QVERIFY(window.verdictShown());
+
+        // The bank is fetched again while the page is open, and now holds no legal question.
+        window.app.server()->writeDataFile(QStringLiteral("scopes/16.json"),
+                                           test::professionalOnlyPayload());
+        blockingWait(QuestionBankService::instance().reloadForCurrentScopes());
+        QVERIFY(
+            QuestionBankService::instance().questionsForSubject(TrainingSubject::legal).isEmpty());
+
+        // The paper stays the one it opened with, its verdict and counts too.
+        QCOMPARE(window.state().questionCount(), 8);
+        QCOMPARE(window.stem(), QStringLiteral("1. 第一道单选题"));
+        QVERIFY(window.verdictShown());
+        QCOMPARE(window.text(QStringLiteral("correctCountText")), QStringLiteral("1"));
+        // Its next answers go to its own session and to the wrong-question book as before.
+        window.key(Qt::Key_Right);
+        QVERIFY(window.waitForIndex(1));
+        QCOMPARE(window.stem(), QStringLiteral("2. 第二道单选题"));
+        GuiApp::click(window.tile(1)); // 16_P2: B, wrong
+        QCOMPARE(window.record(QStringLiteral("16_P2")),
+                 QuestionAnswerRecord(false, {QStringLiteral("B")}));
+        QCOMPARE(window.record(QStringLiteral("16_P1")),
+                 QuestionAnswerRecord(true, {QStringLiteral("B")}));
+        QCOMPARE(PracticeProgressService::instance().wrongIds(),
+                 QStringList{QStringLiteral("16_P2")});
+        QCOMPARE(window.text(QStringLiteral("wrongCountText")), QStringLiteral("1"));
     }
 
     void answersComeBackAfterARestart() {

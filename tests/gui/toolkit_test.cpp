@@ -10,9 +10,11 @@
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/error_display.h"
+#include "widgets/error_page.h"
 #include "widgets/icon_glyph.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
+#include "widgets/option_tile.h"
 #include "widgets/overlay_dialog.h"
 
 #include <QLabel>
@@ -203,6 +205,79 @@ private Q_SLOTS:
 
         std::unique_ptr<QWidget> built(veyra::buildOrShowError([] { return new QLabel; }));
         QVERIFY(qobject_cast<QLabel*>(built.get()));
+    }
+
+    void aPageThatFailsToBuildIsPushedAsItsFailureWithTheWayBack() {
+        Window window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.root));
+        const auto failing = [] {
+            return veyra::buildPageOrShowError(
+                []() -> veyra::Page* { throw std::runtime_error("统计页面无法创建"); });
+        };
+        auto first = pushAndRecord(*window.navigator, failing());
+        auto* page = qobject_cast<veyra::ErrorPage*>(window.navigator->top());
+        QVERIFY(page);
+        QCOMPARE(page->display()->description(), QStringLiteral("统计页面无法创建"));
+        auto* text = page->findChild<QLabel*>(QStringLiteral("errorDisplayText"));
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->palette().color(QPalette::WindowText), QColor::fromRgba(0xFFF44336));
+        auto* back = page->findChild<veyra::IconButton*>(QStringLiteral("errorPageBackButton"));
+        QVERIFY(back);
+        QCOMPARE(back->accessibleName(), QStringLiteral("返回"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(first->closed);
+        QVERIFY(!first->value.isValid());
+
+        auto second = pushAndRecord(*window.navigator, failing());
+        QTest::keyClick(window.navigator->top(), Qt::Key_Escape);
+        QTRY_VERIFY(second->closed);
+        QCOMPARE(window.navigator->depth(), 1);
+
+        veyra::Page* built = veyra::buildPageOrShowError([] { return new veyra::Page; });
+        QVERIFY(!qobject_cast<veyra::ErrorPage*>(built));
+        delete built;
+    }
+
+    void aFocusedOptionTileStillShowsWhetherItIsChosen() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* chosen = new veyra::OptionTile;
+        auto* other = new veyra::OptionTile;
+        for (veyra::OptionTile* tile : {chosen, other}) {
+            tile->setOption(QStringLiteral("A. 选项"), false);
+            tile->setFixedSize(200, 50);
+            layout->addWidget(tile);
+        }
+        chosen->setSelected(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QRgb accent = veyra::theme::accent;
+        const QRgb ring = QColor::fromRgba(accent).darker(130).rgba();
+        const QRgb unchosenBorder = 0xFFE0E0E0;
+        // The outermost column is the border; three pixels in, the focus ring.
+        const auto border = [](veyra::OptionTile* tile) {
+            return tile->grab().toImage().pixel(0, 25);
+        };
+        const auto inside = [](veyra::OptionTile* tile) {
+            return tile->grab().toImage().pixel(3, 25);
+        };
+        QCOMPARE(border(chosen), accent);
+        QCOMPARE(border(other), unchosenBorder);
+        QCOMPARE(inside(chosen), QColor(Qt::white).rgba());
+        // Reached by Tab (the window's activation may have focused a tile already, without).
+        const auto tabTo = [](veyra::OptionTile* tile) {
+            tile->clearFocus();
+            tile->setFocus(Qt::TabFocusReason);
+            return tile->hasFocus();
+        };
+        QVERIFY(tabTo(other));
+        QCOMPARE(inside(other), ring);
+        QCOMPARE(border(other), unchosenBorder);
+        QVERIFY(tabTo(chosen));
+        QCOMPARE(inside(chosen), ring);
+        QCOMPARE(border(chosen), accent);
     }
 
     void everyGlyphHasADrawingOfItsOwnInsideTheGrid() {

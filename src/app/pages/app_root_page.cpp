@@ -13,11 +13,13 @@
 #include "widgets/busy_indicator.h"
 #include "widgets/buttons.h"
 #include "widgets/error_display.h"
+#include "widgets/error_page.h"
 #include "widgets/navigator.h"
 #include "widgets/text_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+#include <functional>
 #include <qcoro/qcorotimer.h>
 
 namespace veyra {
@@ -83,7 +85,9 @@ QWidget* startupFailedScreen(const QString& detail, std::function<void()> retry)
 // frame (the bank's scope listener, then the bank load or the scope page).
 class PostLoginShell : public Page {
 public:
-    explicit PostLoginShell(QString key) : _key(std::move(key)) {
+    // `startupDone` is called once the work after the first frame has ended, whichever way.
+    PostLoginShell(QString key, std::function<void()> startupDone)
+        : _key(std::move(key)), _startupDone(std::move(startupDone)) {
         setObjectName(QStringLiteral("postLoginShell"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +98,7 @@ public:
         AppContext::current().frames().addPostFrameCallback(
             [self = QPointer<PostLoginShell>(this)] {
                 if (self) {
-                    startDetached(self->_afterFirstFrame(), QStringLiteral("signed-in start"));
+                    startDetached(self->_runAfterFirstFrame(), QStringLiteral("signed-in start"));
                 }
             });
     }
@@ -107,6 +111,15 @@ public:
     }
 
 private:
+    QCoro::Task<> _runAfterFirstFrame() {
+        const QPointer<PostLoginShell> self(this);
+        const std::function<void()> done = _startupDone;
+        co_await _afterFirstFrame();
+        if (self && done) {
+            done();
+        }
+    }
+
     QCoro::Task<> _afterFirstFrame() {
         const QPointer<Page> self(this);
         if (!stillShown(self)) {
@@ -124,12 +137,16 @@ private:
         if (AppSettingsService::instance().isExamScopeConfigured()) {
             // The exam tab shows the service's state; the summary it returns is not needed here.
             co_await QuestionBankService::instance().reloadForCurrentScopes();
-        } else if (Navigator* navigator = Navigator::of(this)) {
-            co_await navigator->push(new ExamScopePage, Route::fullScreenDialog);
+        } else if (Navigator* navigator = Navigator::of(this);
+                   navigator && !navigator->topmostOf<ExamScopePage>()) {
+            // Unless the user has opened one in the meantime.
+            co_await navigator->push(buildPageOrShowError([] { return new ExamScopePage; }),
+                                     Route::fullScreenDialog);
         }
     }
 
     QString _key;
+    std::function<void()> _startupDone;
     QWidget* _shell;
     bool _firstFrameDone = false;
 };
@@ -240,7 +257,7 @@ void AppRootPage::_rebuild() {
     const QString key =
         QStringLiteral("shell_") + AuthService::instance().username().value_or(QString());
     if (_shownKind != Shown::shell || shellKey() != key) {
-        _show(new PostLoginShell(key), Shown::shell);
+        _show(new PostLoginShell(key, [this] { Q_EMIT shellStartupDone(); }), Shown::shell);
     }
 }
 

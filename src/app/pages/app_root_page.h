@@ -33,6 +33,9 @@ protected:
 Q_SIGNALS:
     // What the page shows has changed to `kind`.
     void shownChanged(veyra::AppRootPage::Shown kind);
+    // The signed-in shell has done its work after its first frame: the bank load, or the scope
+    // page opened (or found open already) and closed again.
+    void shellStartupDone();
 
 private:
     QCoro::Task<> _startup();

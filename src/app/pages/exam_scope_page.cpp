@@ -58,9 +58,12 @@ void ExamScopePage::_rebuild() {
     const ExamScopeCatalog& catalog = ExamScopeCatalog::instance();
     const bool withCatalog = catalog.hasCatalog();
     _rebuildTitleBar(withCatalog);
-    // The tree keeps what is expanded and ticked across rebuilds; a new catalog alone changes
-    // nothing in it.
+    // The tree keeps what is expanded and ticked across rebuilds: a new catalog only brings
+    // its rows.
     if (_content && withCatalog == (_selector != nullptr)) {
+        if (_selector) {
+            _selector->setRoot(catalog.rootOrPlaceholder());
+        }
         return;
     }
     delete _content;

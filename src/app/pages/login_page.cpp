@@ -275,7 +275,7 @@ void LoginPage::_rebuildLogo() {
         _logo->setCurrentWidget(_logoPlaceholder->parentWidget());
         return;
     }
-    if (size != _decodedLogoSize) {
+    if (size != _decodedLogoSize || ratio != _decodedLogoRatio) {
         QImageReader reader(logoAsset);
         reader.setScaledSize(QSize(static_cast<int>(std::lround(size.width() * ratio)),
                                    static_cast<int>(std::lround(size.height() * ratio))));
@@ -287,6 +287,7 @@ void LoginPage::_rebuildLogo() {
         image.setDevicePixelRatio(ratio);
         _logoImage->setPixmap(QPixmap::fromImage(std::move(image)));
         _decodedLogoSize = size;
+        _decodedLogoRatio = ratio;
     }
     _logo->setCurrentWidget(_logoImage);
 }

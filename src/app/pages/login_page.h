@@ -61,7 +61,9 @@ private:
     QLabel* _logoImage;
     BusyIndicator* _logoPlaceholder;
     QWidget* _logoMissing;
+    // What the logo was last decoded for: its logical size and the pixel ratio.
     QSizeF _decodedLogoSize;
+    double _decodedLogoRatio = 0;
     OutlinedTextField* _account;
     OutlinedTextField* _password;
     IconButton* _eye;

@@ -11,6 +11,7 @@
 #include "widgets/accessible_clickable.h"
 #include "widgets/buttons.h"
 #include "widgets/error_display.h"
+#include "widgets/error_page.h"
 #include "widgets/icon_glyph.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/navigator.h"
@@ -272,11 +273,13 @@ void MainShellPage::_onBottomNavTap(int index) {
 
 QCoro::Task<> MainShellPage::_openExamScope() {
     Navigator* navigator = Navigator::of(this);
-    if (!navigator) {
+    // One scope page at a time: the start-up may have opened one already.
+    if (!navigator || navigator->topmostOf<ExamScopePage>()) {
         co_return;
     }
     const QPointer<Page> self(this);
-    const QVariant result = co_await navigator->push(new ExamScopePage, Route::fullScreenDialog);
+    const QVariant result = co_await navigator->push(
+        buildPageOrShowError([] { return new ExamScopePage; }), Route::fullScreenDialog);
     if (result == QVariant(true) && stillShown(self)) {
         _bottomNavIndex = examTab;
         _rebuild();

@@ -10,6 +10,7 @@
 #include "widgets/cartoon_avatar.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/divider.h"
+#include "widgets/error_page.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
@@ -353,11 +354,12 @@ void MinePage::_rebuild() {
 
 QCoro::Task<> MinePage::_openExamScopeEditor() {
     Navigator* navigator = Navigator::of(this);
-    if (!navigator || (_editor && navigator->contains(_editor))) {
+    if (!navigator || (_editor && navigator->contains(_editor)) ||
+        navigator->topmostOf<ExamScopePage>()) {
         co_return;
     }
     const QPointer<Page> self(this);
-    _editor = new ExamScopePage;
+    _editor = buildPageOrShowError([] { return new ExamScopePage; });
     const QVariant result = co_await navigator->push(_editor, Route::page);
     if (!stillShown(self)) {
         co_return;

@@ -11,6 +11,7 @@
 #include "widgets/action_button.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/buttons.h"
+#include "widgets/error_page.h"
 #include "widgets/expandable_practice_menu.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
@@ -289,7 +290,8 @@ QWidget* MockTrainingPage::_buildPanel() {
         new ActionButton(Glyph::libraryBooks, QStringLiteral("当前题库"), theme::rgb(0xFF3D8FD9));
     _statsButton->setObjectName(QStringLiteral("questionBankStatsButton"));
     connect(_statsButton, &QAbstractButton::clicked, this, [this] {
-        startDetached(_push(new QuestionBankStatsPage), QStringLiteral("bank statistics"));
+        startDetached(_push(buildPageOrShowError([] { return new QuestionBankStatsPage; })),
+                      QStringLiteral("bank statistics"));
     });
     column->addWidget(_statsButton);
     column->addStretch(1);
@@ -394,7 +396,9 @@ void MockTrainingPage::_openSubfield(int subfieldIndex, PracticeMenu menu) {
 }
 
 void MockTrainingPage::_openPractice(PracticeMode mode, const QuestionList& questions) {
-    startDetached(_push(new QuestionPracticePage(mode, _drawn.subject, questions)),
+    startDetached(_push(buildPageOrShowError([this, mode, &questions] {
+                      return new QuestionPracticePage(mode, _drawn.subject, questions);
+                  })),
                   QStringLiteral("practice"));
 }
 

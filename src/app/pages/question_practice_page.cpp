@@ -6,6 +6,7 @@
 #include "utils/detached_task.h"
 #include "widgets/answer_sheet_scaffold.h"
 #include "widgets/buttons.h"
+#include "widgets/error_page.h"
 #include "widgets/explanation_card.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
@@ -97,7 +98,7 @@ QuestionPracticePage::~QuestionPracticePage() {
 }
 
 AnswerSheetScaffold* QuestionPracticePage::openSheet() const {
-    return _sheet;
+    return qobject_cast<AnswerSheetScaffold*>(_sheet.data());
 }
 
 AnswerSheetCellData QuestionPracticePage::cellData(int index, AnswerCellState state) {
@@ -375,7 +376,8 @@ QCoro::Task<> QuestionPracticePage::_showAnswerSheet(bool fromCompletion) {
             }
         };
     }
-    auto* sheet = new AnswerSheetScaffold(std::move(inputs));
+    Page* sheet =
+        buildPageOrShowError([&inputs] { return new AnswerSheetScaffold(std::move(inputs)); });
     *sheetRef = sheet;
     _sheet = sheet;
     // Gone from the stack, the sheet no longer counts as open, even before this wait resumes.
@@ -401,8 +403,11 @@ QCoro::Task<> QuestionPracticePage::_onRefreshPractice() {
         co_return;
     }
     // This page is gone once the new one is in its place; the wait ends when that one closes.
-    co_await navigator->replace(
-        this, new QuestionPracticePage(_state->mode(), _state->subject(), *list), Route::page);
+    co_await navigator->replace(this, buildPageOrShowError([this, &list] {
+                                    return new QuestionPracticePage(_state->mode(),
+                                                                    _state->subject(), *list);
+                                }),
+                                Route::page);
 }
 
 void QuestionPracticePage::_showMessage(const QString& text) {

@@ -74,7 +74,8 @@ private:
     ResultCard* _result = nullptr;
     ExplanationCard* _explanation = nullptr;
     PracticeBottomBar* _bottomBar = nullptr;
-    QPointer<AnswerSheetScaffold> _sheet;
+    // The answer sheet, or what stands in its place when it could not be built.
+    QPointer<Page> _sheet;
     bool _newQuestion = false;
 };
 

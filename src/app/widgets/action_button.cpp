@@ -89,7 +89,7 @@ void ActionButton::paintEvent(QPaintEvent*) {
         right -= 4 + width;
     }
     painter.setFont(theme::font(17, QFont::DemiBold));
-    painter.setPen(theme::black(0.87));
+    painter.setPen(theme::rgb(theme::entryText));
     const QFontMetrics labelMetrics(painter.font());
     painter.drawText(QRectF(x, panel.top(), std::max(0.0, right - x - 8), panel.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,

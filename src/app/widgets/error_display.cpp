@@ -40,13 +40,21 @@ void ErrorDisplay::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
 }
 
+QString describeCurrentFailure() {
+    try {
+        throw;
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
 QWidget* buildOrShowError(const std::function<QWidget*()>& build) {
     try {
         return build();
-    } catch (const std::exception& failure) {
-        return new ErrorDisplay(QString::fromUtf8(failure.what()));
     } catch (...) {
-        return new ErrorDisplay(QStringLiteral("未知错误"));
+        return new ErrorDisplay(describeCurrentFailure());
     }
 }
 

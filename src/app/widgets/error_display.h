@@ -24,6 +24,10 @@ private:
     QLabel* _label;
 };
 
+// The description of the exception being handled: its message, or "未知错误" when it is not a
+// std::exception. Call only inside a catch block.
+QString describeCurrentFailure();
+
 // Builds a part of a screen; when building throws, an ErrorDisplay with the failure's
 // description takes its place.
 QWidget* buildOrShowError(const std::function<QWidget*()>& build);

@@ -295,8 +295,7 @@ ExamScopeTreeSelector::ExamScopeTreeSelector(ExamScopeNode root, const QStringLi
     _rows = new QVBoxLayout(column);
     _rows->setContentsMargins(0, 8, 0, 8);
     _rows->setSpacing(0);
-    _buildNode(_root, 0, nullptr);
-    _rows->addStretch(1);
+    _buildRows();
     setWidget(column);
     viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);
@@ -308,6 +307,28 @@ ExamScopeTreeSelector::~ExamScopeTreeSelector() = default;
 void ExamScopeTreeSelector::setSelectedIds(const QStringList& selectedIds) {
     _selectedLeaves = _leafOnly(selectedIds);
     _redraw();
+}
+
+void ExamScopeTreeSelector::setRoot(ExamScopeNode root) {
+    if (root == _root) {
+        return;
+    }
+    _root = std::move(root);
+    for (ScopeTreeRow* row : _rowWidgets) {
+        delete row->widget();
+    }
+    _rowWidgets.clear();
+    // The stretch that follows the rows goes too; _buildRows puts it back.
+    while (QLayoutItem* item = _rows->takeAt(0)) {
+        delete item;
+    }
+    _buildRows();
+    _redraw();
+}
+
+void ExamScopeTreeSelector::_buildRows() {
+    _buildNode(_root, 0, nullptr);
+    _rows->addStretch(1);
 }
 
 void ExamScopeTreeSelector::_buildNode(const ExamScopeNode& node, int depth,

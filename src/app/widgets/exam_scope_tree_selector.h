@@ -34,6 +34,9 @@ public:
     // The parent hands over a new selection: the ticks follow it (leaves only); what is
     // expanded stays.
     void setSelectedIds(const QStringList& selectedIds);
+    // The parent hands over a new tree: its rows are shown; what is ticked and what is expanded
+    // stay as they are.
+    void setRoot(ExamScopeNode root);
 
     QStringList selectedLeaves() const { return _selectedLeaves; }
     bool isExpanded(const QString& id) const { return _expanded.contains(id); }
@@ -43,6 +46,7 @@ private:
 
     enum class CheckState { checked, unchecked };
 
+    void _buildRows();
     void _buildNode(const ExamScopeNode& node, int depth, ScopeTreeRow* parentRow);
     CheckState _stateFor(const ExamScopeNode& node) const;
     QStringList _leafIdsUnder(const ExamScopeNode& node) const;

@@ -89,7 +89,7 @@ protected:
         painter.drawText(QRect(chevronLeft - 4 - countSlot, 0, countSlot, height()),
                          Qt::AlignRight | Qt::AlignVCenter, _count);
         painter.setFont(font());
-        painter.setPen(theme::black(0.87));
+        painter.setPen(theme::rgb(theme::entryText));
         painter.drawText(QRect(rowIndent, 0, _nameWidth(width()), height()), nameFlags, text());
     }
 
@@ -146,7 +146,7 @@ protected:
                    _menu.isExpanded() ? Glyph::expandLess : Glyph::expandMore,
                    theme::rgb(0xFF9E9E9E));
         painter.setFont(theme::font(17, QFont::DemiBold));
-        painter.setPen(theme::black(0.87));
+        painter.setPen(theme::rgb(theme::entryText));
         painter.drawText(QRectF(x, 0, std::max(0.0, indicatorLeft - x - 8), height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
     }

@@ -95,9 +95,15 @@ void MessageBar::_place() {
     setGeometry(0, host->height() - inset - height, width, height);
 }
 
-bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && _current) {
+void MessageBar::placeAgain() {
+    if (_current) {
         _place();
+    }
+}
+
+bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        placeAgain();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -46,8 +46,11 @@ public:
     void dismissCurrent();
 
     // Where the bottom of the free area is: the height at the window's bottom to stay above
-    // (a navigation bar), asked each time a message appears.
+    // (a navigation bar), asked each time a message appears and at every placeAgain().
     void setBottomInsetProvider(std::function<int()> provider);
+    // Places the message on screen again, for when the free area has changed under it (another
+    // page came on top).
+    void placeAgain();
 
 Q_SIGNALS:
     void messageShown(const QString& text);

@@ -45,6 +45,15 @@ public:
 
     Page* home() const;
     Page* top() const;
+    // The topmost page of type P in the stack, if any.
+    template <class P> P* topmostOf() const {
+        for (auto entry = _entries.rbegin(); entry != _entries.rend(); ++entry) {
+            if (auto* page = qobject_cast<P*>(entry->page.data())) {
+                return page;
+            }
+        }
+        return nullptr;
+    }
     int depth() const { return static_cast<int>(_entries.size()); }
     bool contains(const Page* page) const;
     Route routeOf(const Page* page) const;

@@ -18,6 +18,8 @@ constexpr int paddingX = 14;
 constexpr int paddingY = 12;
 constexpr qreal radius = 8;
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+constexpr qreal focusInset = 3;
+constexpr qreal focusRingWidth = 2;
 
 } // namespace
 
@@ -86,14 +88,17 @@ void OptionTile::paintEvent(QPaintEvent*) {
     }
     painter.fillPath(shape, Qt::white);
     painter.fillPath(shape, fill);
-    if (hasKeyboardFocus(this)) {
-        painter.setPen(QPen(theme::rgb(theme::accent).darker(130), 2.5));
-    } else {
-        painter.setPen(
-            QPen(_selected ? theme::rgb(theme::accent) : theme::rgb(0xFFE0E0E0), border));
-    }
     painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(_selected ? theme::rgb(theme::accent) : theme::rgb(0xFFE0E0E0), border));
     painter.drawPath(shape);
+    if (hasKeyboardFocus(this)) {
+        // The ring goes inside the border, which keeps showing whether the option is chosen.
+        const QRectF ring = panel.adjusted(focusInset, focusInset, -focusInset, -focusInset);
+        QPainterPath ringShape;
+        ringShape.addRoundedRect(ring, radius - focusInset, radius - focusInset);
+        painter.setPen(QPen(theme::rgb(theme::accent).darker(130), focusRingWidth));
+        painter.drawPath(ringShape);
+    }
     painter.setPen(theme::black(0.87));
     painter.setFont(font());
     painter.drawText(_textRect(rect()), textFlags, text());

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 
 namespace veyra {
 
@@ -23,6 +24,19 @@ constexpr int floatingLabelLeft = 12;
 constexpr int labelFontSize = 16;
 constexpr int floatingLabelFontSize = 12;
 
+// The application's style, except that hidden text shows as bullets whatever the platform's
+// mask character is.
+class BulletMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            return 0x2022;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 OutlinedTextField::OutlinedTextField(const QString& label, Glyph leadingGlyph, QWidget* parent)
@@ -32,6 +46,9 @@ OutlinedTextField::OutlinedTextField(const QString& label, Glyph leadingGlyph, Q
     setFocusProxy(_edit);
     setCursor(Qt::IBeamCursor);
     _edit->setFrame(false);
+    auto* style = new BulletMaskStyle;
+    style->setParent(_edit);
+    _edit->setStyle(style);
     _edit->setFont(theme::font(16));
     _edit->setAccessibleName(label);
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -2,6 +2,7 @@
 
 #include "host_window.h"
 #include "mock_exam_app.h"
+#include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
 #include "services/question_bank_service.h"
@@ -111,6 +112,15 @@ void GuiApp::storeSession(const QString& account, const QString& password,
 
 bool GuiApp::waitFor(const std::function<bool()>& condition, int timeoutMs) {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void GuiApp::runQueuedCalls() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+bool GuiApp::waitForFrame() {
+    return waitFor([] { return !veyra::AppContext::current().frames().hasPending(); });
 }
 
 void GuiApp::click(QWidget* widget) {

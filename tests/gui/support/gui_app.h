@@ -82,6 +82,12 @@ public:
 
     // Runs the event loop until `condition` holds; false after `timeoutMs`.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+    // Delivers the calls queued so far (an opener resuming after its page closed, a click a
+    // screen reader's press has just sent), so that whatever they do has happened.
+    static void runQueuedCalls();
+    // Waits until the after-frame callbacks registered so far have run: every deferred
+    // notification has reached its listeners. False after the timeout.
+    static bool waitForFrame();
     // Waits for a visible widget of that name and returns it (nullptr after the timeout).
     template <class T = QWidget> T* waitForWidget(const QString& name, int timeoutMs = 10000) {
         T* widget = nullptr;
