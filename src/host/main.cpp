@@ -1,9 +1,12 @@
 #include "host_runner.h"
 #include "mock_exam_app.h"
+#include "platform/support_log.h"
 #include "services/app_context.h"
 #include "services/store_in_use_error.h"
+#include "utils/app_version.h"
 
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -21,16 +24,26 @@ namespace {
 int runApplication(int argc, char** argv) {
     QApplication application(argc, argv);
     veyra::MockExamApp::prepare(application);
+    veyra::AppContext* context = nullptr;
     try {
         // Taking the store first: a second start must not touch it.
-        veyra::AppContext::current();
+        context = &veyra::AppContext::current();
     } catch (const veyra::StoreInUseError&) {
         return veyra::handOverToRunningInstance();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_app: the store cannot be opened: %s\n", failure.what());
         return 1;
     }
-    return veyra::runHost(application, [] { return new veyra::MockExamApp; });
+    // The support log lives beside the store it describes, so only its owner writes it.
+    veyra::SupportLog log(veyra::supportLogFolder(context->dataDir()));
+    log.install();
+    veyra::SupportLog::note(QStringLiteral("Veyra %1 starting; server %2; data folder %3")
+                                .arg(QLatin1String(veyra::appVersionText),
+                                     context->serverBaseUrl().toString(),
+                                     QDir::toNativeSeparators(context->dataDir())));
+    const int code = veyra::runHost(application, [] { return new veyra::MockExamApp; });
+    veyra::SupportLog::note(QStringLiteral("Veyra ends with exit code %1").arg(code));
+    return code;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "services/json_post.h"
 
+#include "platform/support_log.h"
 #include "services/app_context.h"
 #include "services/one_shot_upload_device.h"
 
+#include <QElapsedTimer>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -45,6 +47,20 @@ QNetworkRequest jsonPostRequest(const QUrl& url, qsizetype bodySize,
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     return request;
+}
+
+// One line of the support log per request: the path, never the body (it holds the password).
+void noteRequest(const QString& path, const QNetworkReply& reply, qint64 milliseconds,
+                 const std::optional<RequestFailure>& failure) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QString line = QStringLiteral("request %1 status %2 in %3 ms")
+                       .arg(path, status.isValid() ? status.toString() : QStringLiteral("none"))
+                       .arg(milliseconds);
+    if (failure) {
+        line += QStringLiteral(" failed (%1): %2")
+                    .arg(classifyRequestFailure(*failure).reason, failure->description);
+    }
+    SupportLog::note(line);
 }
 
 std::optional<RequestFailure> replyFailure(const QNetworkReply& reply, bool deadlinePassed) {
@@ -180,11 +196,15 @@ QCoro::Task<JsonPostReply> postJson(QString endpointPath, QByteArray body,
                          }
                      });
     deadlineTimer->start(deadline);
+    QElapsedTimer clock;
+    clock.start();
 
     co_await reply.get();
     deadlineTimer->stop();
 
-    if (auto failure = replyFailure(*reply, deadlinePassed)) {
+    std::optional<RequestFailure> failure = replyFailure(*reply, deadlinePassed);
+    noteRequest(endpointPath, *reply, clock.elapsed(), failure);
+    if (failure) {
         co_return JsonPostReply{QByteArray(), std::move(failure)};
     }
     co_return JsonPostReply{readAnswer(*reply, std::move(answerStorage)), std::nullopt};
