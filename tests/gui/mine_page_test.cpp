@@ -3,6 +3,7 @@
 
 #include "host_window.h"
 #include "mock_exam_app.h"
+#include "pages/about_page.h"
 #include "pages/app_root_page.h"
 #include "pages/main_shell_page.h"
 #include "pages/mine_page.h"
@@ -23,6 +24,7 @@
 #include "widgets/wrapped_text.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -316,6 +318,57 @@ private Q_SLOTS:
         // The button works again after the page came back.
         QVERIFY(app.click(QStringLiteral("examScopeEditButton")));
         QVERIFY(app.waitForWidget(QStringLiteral("examScopePage")));
+    }
+
+    void theAboutPageTellsTheVersionTheFoldersAndTheLicences() {
+        GuiApp app;
+        QVERIFY(openMineTab(app, {QStringLiteral("16")}));
+        auto* entry = app.find<QAbstractButton>(QStringLiteral("aboutEntry"));
+        QVERIFY(entry);
+        QCOMPARE(entry->accessibleName(), QStringLiteral("关于 Veyra"));
+        QCOMPARE(entry->focusPolicy(), Qt::TabFocus);
+        QVERIFY(press(entry));
+        QVERIFY(app.waitForWidget(QStringLiteral("aboutPage")));
+        QCOMPARE(app.find<QLabel>(QStringLiteral("aboutVersion"))->text(),
+                 QStringLiteral("版本 1.1.0+2"));
+        const QString dataDir = veyra::AppContext::current().dataDir();
+        const QString logDir = QDir(dataDir).filePath(QStringLiteral("logs"));
+        QCOMPARE(app.find<QLabel>(QStringLiteral("aboutDataFolder"))->text(),
+                 QDir::toNativeSeparators(dataDir));
+        QCOMPARE(app.find<QLabel>(QStringLiteral("aboutLogFolder"))->text(),
+                 QDir::toNativeSeparators(logDir));
+        QStringList licences;
+        for (QLabel* line :
+             app.rootWidget()->findChildren<QLabel*>(QStringLiteral("aboutLicenceLine"))) {
+            licences.append(line->text());
+        }
+        QVERIFY(licences.contains(QStringLiteral("Qt 6（Core、Network、Gui、Widgets）：GNU LGPL "
+                                                 "3.0，动态链接")));
+        QVERIFY(
+            licences.contains(QStringLiteral("Material Design Icons 图标字体：Apache 许可 2.0")));
+
+        // Each button opens its folder; a folder that cannot be opened says so.
+        QStringList opened;
+        bool opens = true;
+        veyra::AboutPage::setFolderOpener([&](const QString& folder) {
+            opened.append(folder);
+            return opens;
+        });
+        auto* openLog = app.find<QAbstractButton>(QStringLiteral("aboutOpenLogFolder"));
+        QCOMPARE(openLog->accessibleName(), QStringLiteral("打开日志文件夹"));
+        GuiApp::click(openLog);
+        GuiApp::click(app.find(QStringLiteral("aboutOpenDataFolder")));
+        QCOMPARE(opened, (QStringList{logDir, dataDir}));
+        QVERIFY(!app.app().messageBar()->current());
+        opens = false;
+        GuiApp::click(openLog);
+        QVERIFY(app.app().messageBar()->current().has_value());
+        QCOMPARE(app.app().messageBar()->current()->text,
+                 QStringLiteral("无法打开文件夹：") + QDir::toNativeSeparators(logDir));
+        veyra::AboutPage::setFolderOpener({});
+
+        QVERIFY(app.click(QStringLiteral("aboutBackButton")));
+        QVERIFY(GuiApp::waitFor([&] { return app.app().navigator()->depth() == 1; }));
     }
 
     void theEditButtonAndTheTileWorkFromScreenReadersAndTheKeyboard() {

@@ -182,6 +182,12 @@ void mineWithoutScopes(Shooter& shooter) {
     shooter.shoot(app.window(), QStringLiteral("mine_05_tab_without_scopes"));
     openStatsPage(app);
     shooter.shoot(app.window(), QStringLiteral("mine_06_stats_empty"));
+    app.app().navigator()->popToHome();
+    expect(GuiApp::waitFor([&] { return app.app().navigator()->depth() == 1; }),
+           "the statistics page did not close");
+    GuiApp::click(need(app, QStringLiteral("aboutEntry")));
+    need(app, QStringLiteral("aboutPage"));
+    shooter.shoot(app.window(), QStringLiteral("mine_07_about"));
 }
 
 // Layouts that follow a wrapped text's new height take a few passes, and the first paint at

@@ -1,5 +1,6 @@
 #include "pages/mine_page.h"
 
+#include "pages/about_page.h"
 #include "pages/exam_scope_page.h"
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
@@ -13,6 +14,7 @@
 #include "widgets/error_page.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/message_bar.h"
+#include "widgets/navigation_tile.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/overlay_scroll_bar.h"
@@ -320,6 +322,13 @@ MinePage::MinePage(QWidget* parent)
     auto* logoutRow = new QVBoxLayout;
     logoutRow->setContentsMargins(shadowRoom, shadowRoom, shadowRoom, shadowRoom);
     logoutRow->addWidget(_logout);
+    // Below what the page itself is about: where the program's own information is.
+    auto* about = new NavigationTile(QStringLiteral("关于 Veyra"));
+    about->setObjectName(QStringLiteral("aboutEntry"));
+    connect(about, &QAbstractButton::clicked, this,
+            [this] { startDetached(_openAbout(), QStringLiteral("about")); });
+    logoutRow->addSpacing(gapBetweenParts);
+    logoutRow->addWidget(about);
     layout->addLayout(logoutRow);
     layout->addStretch(1);
 
@@ -337,6 +346,7 @@ MinePage::MinePage(QWidget* parent)
     pageLayout->addWidget(scroll);
     // Tab goes from the edit button straight to the tile.
     setTabOrder(_scopes->editButton(), _logout);
+    setTabOrder(_logout, about);
 
     connect(&AppSettingsService::instance(), &Observable::changed, this, [this] {
         if (isStillShown()) {
@@ -350,6 +360,14 @@ void MinePage::_rebuild() {
     const AppSettingsService& settings = AppSettingsService::instance();
     _profile->setAccount(settings.loginAccount());
     _scopes->showSelection(settings.isExamScopeConfigured(), settings.selectedScopeTitles());
+}
+
+QCoro::Task<> MinePage::_openAbout() {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || navigator->topmostOf<AboutPage>()) {
+        co_return;
+    }
+    co_await navigator->push(buildPageOrShowError([] { return new AboutPage; }), Route::page);
 }
 
 QCoro::Task<> MinePage::_openExamScopeEditor() {

@@ -26,6 +26,7 @@ private:
     QCoro::Task<> _openExamScopeEditor();
     // Asks before logging out; only "退出" logs out.
     QCoro::Task<> _confirmLogout();
+    QCoro::Task<> _openAbout();
 
     ProfileHeader* _profile;
     ExamScopeSection* _scopes;
