@@ -1,12 +1,16 @@
 #include "mock_exam_app.h"
 
 #include "pages/app_root_page.h"
+#include "services/text_zoom_service.h"
+#include "text_zoom.h"
 #include "theme.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QShortcut>
 
 namespace veyra {
 
@@ -30,6 +34,42 @@ MockExamApp::MockExamApp(QWidget* parent)
     // A message stays above the navigation bar of whichever page is on top while it shows.
     connect(_navigator, &Navigator::topChanged, _messageBar, &MessageBar::placeAgain);
     _messageBar->raise();
+    _watchTextZoom();
+}
+
+void MockExamApp::_watchTextZoom() {
+    TextZoomService& zoom = TextZoomService::instance();
+    applyTextScale(zoom.scale());
+    connect(&zoom, &Observable::changed, this,
+            [] { applyTextScale(TextZoomService::instance().scale()); });
+    // Ctrl and + (or =, the key it shares on most keyboards), Ctrl and -, Ctrl and 0.
+    const auto bind = [this](QKeySequence::StandardKey standard, const QKeySequence& extra,
+                             const QString& name, void (TextZoomService::*step)()) {
+        QList<QKeySequence> sequences = QKeySequence::keyBindings(standard);
+        if (!sequences.contains(extra)) {
+            sequences.append(extra);
+        }
+        for (const QKeySequence& keys : sequences) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setObjectName(name);
+            connect(shortcut, &QShortcut::activated, this, [this, step] { _zoom(step); });
+        }
+    };
+    bind(QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal),
+         QStringLiteral("zoomInShortcut"), &TextZoomService::zoomIn);
+    bind(QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus),
+         QStringLiteral("zoomOutShortcut"), &TextZoomService::zoomOut);
+    bind(QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_0),
+         QStringLiteral("zoomResetShortcut"), &TextZoomService::reset);
+}
+
+void MockExamApp::_zoom(void (TextZoomService::*step)()) {
+    try {
+        (TextZoomService::instance().*step)();
+    } catch (const std::exception& failure) {
+        qWarning().noquote() << "The text size could not be stored:" << failure.what();
+        _messageBar->showMessage(QStringLiteral("文字大小未能保存"));
+    }
 }
 
 void MockExamApp::prepare(QApplication& application) {

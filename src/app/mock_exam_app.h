@@ -10,6 +10,7 @@ namespace veyra {
 class AppRootPage;
 class MessageBar;
 class Navigator;
+class TextZoomService;
 
 // The application object: the page stack with the root page at its bottom, and the bottom
 // message bar over it. It fills the window the host gives it.
@@ -34,6 +35,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text size: the user's at once, and Ctrl with +, - and 0 to change it.
+    void _watchTextZoom();
+    void _zoom(void (TextZoomService::*step)());
+
     Navigator* _navigator;
     AppRootPage* _root;
     MessageBar* _messageBar;

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QStyleFactory>
+#include <cmath>
 
 namespace veyra::theme {
 
@@ -25,9 +26,27 @@ QString uiFontFamily() {
 #endif
 }
 
+namespace {
+
+double currentTextScale = 1;
+
+} // namespace
+
+double textScale() {
+    return currentTextScale;
+}
+
+void setTextScale(double scale) {
+    currentTextScale = scale;
+}
+
+int scaledTextSize(int pixelSize) {
+    return static_cast<int>(std::lround(pixelSize * currentTextScale));
+}
+
 QFont font(int pixelSize, QFont::Weight weight) {
     QFont result(uiFontFamily());
-    result.setPixelSize(pixelSize);
+    result.setPixelSize(scaledTextSize(pixelSize));
     result.setWeight(weight);
     return result;
 }

@@ -33,7 +33,13 @@ inline constexpr int bottomNavHeight = 64;
 
 // The text font of the platform: Microsoft YaHei UI on Windows, Noto Sans CJK SC elsewhere.
 QString uiFontFamily();
+// The font of a designed text size, at the current text scale.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+// How much larger than designed text is drawn (1 by default); see text_zoom.h.
+double textScale();
+void setTextScale(double scale);
+// A designed text size at the current text scale, in whole pixels.
+int scaledTextSize(int pixelSize);
 
 // Fonts, palette and the application-wide settings of the application object.
 void applyApplicationTheme(QApplication& application);

@@ -8,6 +8,7 @@
 #include "pages/question_practice_page.h"
 #include "services/practice_session_state.h"
 #include "services/question_bank_service.h"
+#include "services/text_zoom_service.h"
 #include "support/gui_app.h"
 #include "support/practice_bank.h"
 #include "widgets/expandable_practice_menu.h"
@@ -288,6 +289,52 @@ void practiceFlow(Shooter& shooter) {
 
 } // namespace
 
+// The longest pages with the text at 150 % (Ctrl and + five times): the exam tab, a question
+// with its verdict and explanation, the statistics, the mine tab and the about page.
+void zoomedPages(Shooter& shooter) {
+    veyra::test::GuiAppOptions options;
+    options.limits.practiceAdvance = std::chrono::minutes(10);
+    GuiApp app(options);
+    expect(veyra::test::openExamTab(
+               app, {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("11")}),
+           "exam tab not loaded");
+    clearMessages(app);
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(&app.window(), Qt::Key_Equal, Qt::ControlModifier);
+    }
+    expect(GuiApp::waitFor([] { return veyra::TextZoomService::instance().percent() == 150; }),
+           "the text did not grow to 150 %");
+    shootSettled(shooter, app.window(), QStringLiteral("zoom150_01_exam_legal"));
+
+    GuiApp::click(need(app, QStringLiteral("practiceEntry_sequential")));
+    need(app, QStringLiteral("questionPracticePage"));
+    veyra::PracticeSessionState& state = veyra::test::practicePage(app)->state();
+    const QStringList keys = state.optionKeys();
+    int wrong = 0;
+    while (state.correctKeys().contains(keys[wrong])) {
+        ++wrong;
+    }
+    state.tapOption(wrong);
+    if (!state.isSubmitted()) {
+        state.submitAnswer();
+    }
+    need(app, QStringLiteral("resultCard"));
+    shootSettled(shooter, app.window(), QStringLiteral("zoom150_02_question_wrong"));
+    app.app().navigator()->popToHome();
+
+    GuiApp::click(need(app, QStringLiteral("questionBankStatsButton")));
+    need(app, QStringLiteral("questionBankStatsPage"));
+    shootSettled(shooter, app.window(), QStringLiteral("zoom150_03_stats"));
+    app.app().navigator()->popToHome();
+
+    GuiApp::click(need(app, QStringLiteral("navTab3")));
+    need(app, QStringLiteral("minePage"));
+    shootSettled(shooter, app.window(), QStringLiteral("zoom150_04_mine"));
+    GuiApp::click(need(app, QStringLiteral("aboutEntry")));
+    need(app, QStringLiteral("aboutPage"));
+    shootSettled(shooter, app.window(), QStringLiteral("zoom150_05_about"));
+}
+
 int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
@@ -305,6 +352,7 @@ int main(int argc, char** argv) {
         mineWithoutScopes(shooter);
         practiceExamTabWaiting(shooter);
         practiceFlow(shooter);
+        zoomedPages(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;

@@ -270,7 +270,7 @@ public:
         setFont(theme::font(16, QFont::DemiBold));
         makeTappable(*this);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(16 + fontMetrics().height() + 16);
+        _fitHeight();
     }
 
     QSize sizeHint() const override {
@@ -299,6 +299,17 @@ protected:
             QAbstractButton::keyPressEvent(event);
         }
     }
+
+    void changeEvent(QEvent* event) override {
+        QAbstractButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            _fitHeight();
+        }
+    }
+
+private:
+    // 16 above and below the text, whatever size the text is drawn at.
+    void _fitHeight() { setFixedHeight(16 + fontMetrics().height() + 16); }
 };
 
 MinePage::MinePage(QWidget* parent)

@@ -12,6 +12,7 @@
 #include "widgets/title_bar.h"
 #include "widgets/wrapped_text.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -65,6 +66,33 @@ private:
 };
 
 // One selected scope: its title, its counts by question type and their sum.
+// A question type's name in the column before its count: 56 wide, so that the counts line up,
+// or as wide as the longest name needs when the text is drawn larger.
+class TypeLabel : public QLabel {
+public:
+    explicit TypeLabel(const QString& text) : QLabel(text) {
+        setFont(theme::font(14));
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, theme::rgb(theme::grey));
+        setPalette(palette);
+        _fitWidth();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            _fitWidth();
+        }
+    }
+
+private:
+    void _fitWidth() {
+        setFixedWidth(std::max(typeLabelWidth,
+                               fontMetrics().horizontalAdvance(QStringLiteral("不定项")) + 4));
+    }
+};
+
 class ScopeCard : public Card {
 public:
     ScopeCard(const ScopeItemStats& item, int index) : Card(panelStyle(14)) {
@@ -91,10 +119,8 @@ private:
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        QLabel* name = wrappedTextLabel(label, theme::font(14), theme::rgb(theme::grey),
-                                        QStringLiteral("typeLabel_") + key);
-        name->setWordWrap(false);
-        name->setFixedWidth(typeLabelWidth);
+        auto* name = new TypeLabel(label);
+        name->setObjectName(QStringLiteral("typeLabel_") + key);
         row->addWidget(name);
         QLabel* value = wrappedTextLabel(QStringLiteral("%1 题").arg(count), theme::font(14),
                                          theme::black(0.87), QStringLiteral("typeCount_") + key);

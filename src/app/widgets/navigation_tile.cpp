@@ -5,6 +5,7 @@
 #include "widgets/icon_glyph.h"
 #include "widgets/keyboard_focus.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,7 +25,18 @@ NavigationTile::NavigationTile(const QString& title, QWidget* parent) : QAbstrac
     setFont(theme::font(16));
     makeTappable(*this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _fitHeight();
+}
+
+void NavigationTile::_fitHeight() {
     setFixedHeight(paddingY + std::max(fontMetrics().height(), chevronSize) + paddingY);
+}
+
+void NavigationTile::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        _fitHeight();
+    }
 }
 
 QSize NavigationTile::sizeHint() const {

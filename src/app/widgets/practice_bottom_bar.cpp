@@ -37,6 +37,7 @@ public:
     SheetButton() {
         setText(QStringLiteral("答题卡"));
         setAccessibleName(QStringLiteral("答题卡"));
+        setFont(theme::font(11));
         makeTappable(*this);
         setFixedSize(56, 52);
     }
@@ -51,10 +52,14 @@ protected:
             painter.drawRoundedRect(QRectF(rect()), 8, 8);
         }
         const QColor color = theme::rgb(0xFF616161);
-        paintGlyph(painter, QRectF((width() - 24) / 2.0, 5, 24, 24), Glyph::gridView, color);
+        const int textHeight = std::max(16, fontMetrics().height());
+        // Sign at 5 and text at 31; larger text moves both up as far as it needs.
+        const int lift = std::min(5, std::max(0, 31 + textHeight - height()));
+        paintGlyph(painter, QRectF((width() - 24) / 2.0, 5 - lift, 24, 24), Glyph::gridView, color);
         painter.setPen(color);
-        painter.setFont(theme::font(11));
-        painter.drawText(QRect(0, 31, width(), 16), Qt::AlignHCenter | Qt::AlignTop, text());
+        painter.setFont(font());
+        painter.drawText(QRect(0, 31 - lift, width(), textHeight), Qt::AlignHCenter | Qt::AlignTop,
+                         text());
     }
 
     void keyPressEvent(QKeyEvent* event) override {

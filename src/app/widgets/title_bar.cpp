@@ -3,6 +3,7 @@
 #include "theme.h"
 #include "widgets/buttons.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -68,6 +69,14 @@ QSize TitleBar::sizeHint() const {
 
 void TitleBar::resizeEvent(QResizeEvent*) {
     _arrange();
+}
+
+bool TitleBar::event(QEvent* event) {
+    // A child asks for room of another size (its text grew or shrank): place them all again.
+    if (event->type() == QEvent::LayoutRequest) {
+        _arrange();
+    }
+    return QWidget::event(event);
 }
 
 void TitleBar::paintEvent(QPaintEvent*) {
