@@ -1,5 +1,6 @@
 #include "platform/preferences_journal.h"
 #include "platform/preferences_store.h"
+#include "utils/write_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -327,6 +328,79 @@ TEST_F(PreferencesStoreTest, ManySmallWritesAreFoldedIntoAFreshFile) {
     EXPECT_LT(fileSize(), 3'000);
     EXPECT_EQ(PreferencesStore(path()).getString(QStringLiteral("counter")),
               base + QStringLiteral("529"));
+}
+
+// Rewrites made while it lives, counted through the write probe; the rewrite threshold is set for
+// its lifetime.
+class RewriteCounter {
+public:
+    explicit RewriteCounter(int recordsBetweenRewrites) {
+        PreferencesJournal::setMaximumRecordsBetweenRewrites(recordsBetweenRewrites);
+        rewrites = 0;
+        setWriteProbeListener([](ProbedWrite write, bool finished) {
+            if (write == ProbedWrite::journalRewrite && finished) {
+                ++rewrites;
+            }
+        });
+    }
+    ~RewriteCounter() {
+        setWriteProbeListener(nullptr);
+        PreferencesJournal::setMaximumRecordsBetweenRewrites(0);
+    }
+    RewriteCounter(const RewriteCounter&) = delete;
+    RewriteCounter& operator=(const RewriteCounter&) = delete;
+
+    static inline int rewrites = 0;
+};
+
+TEST_F(PreferencesStoreTest, ARewriteFollowsTheSetNumberOfAppendedRecords) {
+    {
+        PreferencesStore store(path());
+        store.setString(QStringLiteral("first"), QStringLiteral("a fresh file is a rewrite"));
+    }
+    const RewriteCounter counter(3);
+    PreferencesStore store(path());
+    for (int k = 0; k < 12; ++k) {
+        store.setString(QStringLiteral("counter"), QString::number(k));
+    }
+    // Three records appended after each rewrite, the fourth write rewrites: writes 4, 8 and 12.
+    EXPECT_EQ(RewriteCounter::rewrites, 3);
+    EXPECT_EQ(PreferencesStore(path()).getString(QStringLiteral("counter")), QStringLiteral("11"));
+}
+
+TEST_F(PreferencesStoreTest, TemporaryFilesLeftByAKilledRewriteAreIgnored) {
+    {
+        PreferencesStore store(path());
+        store.setString(QStringLiteral("kept"), QStringLiteral("the journal's"));
+    }
+    // What a rewrite killed before its rename leaves beside the journal: a whole fresh journal of
+    // another state, or one cut off.
+    const QString other = _folder.filePath(QStringLiteral("other.journal"));
+    {
+        PreferencesStore store(other);
+        store.setString(QStringLiteral("kept"), QStringLiteral("the leftover's"));
+        store.setString(QStringLiteral("extra"), QStringLiteral("only in the leftover"));
+    }
+    const QString whole = path() + QStringLiteral(".Ab3dE9");
+    const QString cut = path() + QStringLiteral(".Zz0yX1");
+    ASSERT_TRUE(QFile::rename(other, whole));
+    ASSERT_TRUE(QFile::copy(whole, cut));
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() - 3));
+
+    const RewriteCounter counter(1);
+    {
+        PreferencesStore store(path());
+        EXPECT_EQ(store.getString(QStringLiteral("kept")), QStringLiteral("the journal's"));
+        EXPECT_FALSE(store.contains(QStringLiteral("extra")));
+        for (int k = 0; k < 4; ++k) {
+            store.setString(QStringLiteral("counter"), QString::number(k));
+        }
+    }
+    EXPECT_GE(RewriteCounter::rewrites, 2);
+    const PreferencesStore reopened(path());
+    EXPECT_EQ(reopened.getString(QStringLiteral("kept")), QStringLiteral("the journal's"));
+    EXPECT_EQ(reopened.getString(QStringLiteral("counter")), QStringLiteral("3"));
+    EXPECT_FALSE(reopened.contains(QStringLiteral("extra")));
 }
 
 } // namespace

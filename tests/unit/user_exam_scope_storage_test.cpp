@@ -75,6 +75,22 @@ TEST(UserExamScopeStorage, ReplacesTheWholeFileAndKeepsTheNameAsTyped) {
         << "no temporary file is left behind";
 }
 
+TEST(UserExamScopeStorage, TemporaryFilesLeftByAKilledSaveAreIgnored) {
+    TestAppContext test;
+    UserExamScopeStorage::save({"16", "17"}, QStringLiteral("Alice"));
+    const QString file = settingsDir(test) + QStringLiteral("/Alice.ini");
+    // What a save killed before its rename leaves beside the file: another selection, whole or
+    // cut off.
+    const QByteArray leftover = UserExamScopeStorage::fileContent({"99"}, QStringLiteral("Alice"),
+                                                                  std::chrono::system_clock::now());
+    writeBytes(file + QStringLiteral(".Ab3dE9"), leftover);
+    writeBytes(file + QStringLiteral(".Zz0yX1"), leftover.left(40));
+    EXPECT_EQ(loadedIds(QStringLiteral("Alice")), (QStringList{"16", "17"}));
+    UserExamScopeStorage::save({"18"}, QStringLiteral("Alice"));
+    EXPECT_EQ(loadedIds(QStringLiteral("Alice")), QStringList{"18"});
+    EXPECT_EQ(readBytes(file + QStringLiteral(".Ab3dE9")), leftover) << "not read, not written";
+}
+
 TEST(UserExamScopeStorage, ABlankNameWritesAndReadsNothing) {
     TestAppContext test;
     UserExamScopeStorage::save({"1"}, QStringLiteral(" \t\u3000"));

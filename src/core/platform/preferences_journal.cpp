@@ -1,10 +1,13 @@
 #include "platform/preferences_journal.h"
 
+#include "utils/write_probe.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sodium.h>
 #include <stdexcept>
@@ -30,8 +33,9 @@ constexpr qsizetype recordHeaderSize = 4 + hashSize;
 // Below this size the journal is never rewritten just for being long.
 constexpr qint64 minimumRewriteSize = 1 << 20;
 constexpr qint64 rewriteGrowthFactor = 4;
-// Bounds the work of a load, which applies every record in turn.
-constexpr int maximumRecordsBetweenRewrites = 512;
+// Bounds the work of a load, which applies every record in turn. Only tests change it.
+constexpr int defaultMaximumRecordsBetweenRewrites = 512;
+std::atomic<int> maximumRecordsBetweenRewrites{defaultMaximumRecordsBetweenRewrites};
 // A changed value is recorded in part only when it is at least this long.
 constexpr qsizetype minimumSpliceSize = 64;
 
@@ -534,7 +538,13 @@ void PreferencesJournal::_append(const QByteArray& record) {
     ++_recordsSinceRewrite;
 }
 
+void PreferencesJournal::setMaximumRecordsBetweenRewrites(int records) {
+    maximumRecordsBetweenRewrites.store(records > 0 ? records
+                                                    : defaultMaximumRecordsBetweenRewrites);
+}
+
 void PreferencesJournal::_rewrite(const PreferenceMap& state) {
+    const WriteProbe probe(ProbedWrite::journalRewrite);
     _appendFile.close();
     const QByteArray record = snapshotRecord(state);
     QSaveFile file(_filePath);

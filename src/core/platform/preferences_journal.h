@@ -47,6 +47,10 @@ public:
     // The size of the fresh file a rewrite of `state` writes, worked out without writing it.
     static qsizetype rewrittenFileSize(const PreferenceMap& state);
 
+    // A test seam: after this many appended records (512 unless a test sets it; 0 restores that)
+    // the next write rewrites the journal, in every journal of the process.
+    static void setMaximumRecordsBetweenRewrites(int records);
+
 private:
     void _append(const QByteArray& record);
     void _rewrite(const PreferenceMap& state);

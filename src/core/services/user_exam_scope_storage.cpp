@@ -2,6 +2,7 @@
 
 #include "data/ecma_text.h"
 #include "services/app_context.h"
+#include "utils/write_probe.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -202,6 +203,7 @@ void UserExamScopeStorage::save(const QStringList& scopeIds, const QString& user
     }
     const QString path = _iniFile(name);
     const QByteArray content = fileContent(scopeIds, name, std::chrono::system_clock::now());
+    const WriteProbe probe(ProbedWrite::scopeFileSave);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw writeError(QStringLiteral("无法写入文件"), path, file.errorString());
