@@ -12,6 +12,7 @@
 #include <QSet>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 
 using namespace veyra;
@@ -81,10 +82,30 @@ void checkBank(const QuestionBank& bank) {
         VEYRA_FUZZ_CHECK(wrong.size() == wrongQuestionCount(bank, wrongIds, subject, selection),
                          "the wrong count is the list's size");
     }
+    // The statistics against a count of the questions themselves (all of the first scope).
+    std::map<QuestionType, int> byType;
+    int legal = 0;
+    for (const Question& question : bank.questions()) {
+        ++byType[question.type()];
+        legal += question.subject() == TrainingSubject::legal ? 1 : 0;
+    }
     const QuestionBankStats stats = selectedScopeStats(
         bank, selection, [](const QString& id) { return std::optional<QString>(id); });
-    VEYRA_FUZZ_CHECK(stats.totalCount == stats.legalCount + stats.professionalCount,
-                     "the statistics add up");
+    VEYRA_FUZZ_CHECK(stats.totalCount == bank.size(), "the total counts every question");
+    VEYRA_FUZZ_CHECK(stats.legalCount == legal, "the legal count counts the legal questions");
+    VEYRA_FUZZ_CHECK(stats.professionalCount == bank.size() - legal,
+                     "the professional count counts the others");
+    VEYRA_FUZZ_CHECK(stats.scopes.size() == 2, "one line per selected scope");
+    const ScopeItemStats& first = stats.scopes.front();
+    VEYRA_FUZZ_CHECK(first.singleCount == byType[QuestionType::single] &&
+                         first.multipleCount == byType[QuestionType::multiple] &&
+                         first.indefiniteCount == byType[QuestionType::indefinite] &&
+                         first.judgeCount == byType[QuestionType::judge],
+                     "the first scope's line counts its questions by type");
+    const ScopeItemStats& second = stats.scopes.back();
+    VEYRA_FUZZ_CHECK(
+        second.singleCount + second.multipleCount + second.indefiniteCount + second.judgeCount == 0,
+        "the second scope, which added nothing, counts nothing");
 }
 
 } // namespace

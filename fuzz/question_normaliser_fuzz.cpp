@@ -19,7 +19,7 @@ constexpr std::array<QuestionType, 4> allTypes = {QuestionType::single, Question
                                                   QuestionType::indefinite, QuestionType::judge};
 
 // What every question the normaliser hands out must be.
-void checkQuestion(const Question& question, const Json& raw, TrainingSubject defaultSubject) {
+void checkQuestion(const Question& question, const Json& raw) {
     VEYRA_FUZZ_CHECK(question.id().startsWith(scopeId + u'_'), "the id starts with the scope id");
     VEYRA_FUZZ_CHECK(question.scopeId() == scopeId, "the scope id is kept");
     const QString stem = question.stem();
@@ -36,9 +36,7 @@ void checkQuestion(const Question& question, const Json& raw, TrainingSubject de
     VEYRA_FUZZ_CHECK(options == _parseOptions(raw, question.type()), "options survive packing");
     VEYRA_FUZZ_CHECK(correct == _parseCorrectAnswers(raw, options, question.type()),
                      "correct options survive packing");
-    VEYRA_FUZZ_CHECK(question.subject() == inferQuestionSubject(raw).value_or(defaultSubject),
-                     "the subject is the question's own or the default");
-    VEYRA_FUZZ_CHECK(question.type() == _parseQuestionType(raw), "the type is the inferred one");
+    VEYRA_FUZZ_CHECK(_parseQuestionType(raw).has_value(), "a question without a type is rejected");
     const QString key = questionDedupeKeyFromQuestion(question);
     VEYRA_FUZZ_CHECK(!key.isEmpty(), "the parsed-level key is not empty");
     const Question renumbered = question.withNumber(question.number() + 1);
@@ -67,7 +65,7 @@ void fuzzList(const Json& list, TrainingSubject defaultSubject, int startNumber)
         VEYRA_FUZZ_CHECK(next < questions.size(), "the list keeps every question parsed alone");
         VEYRA_FUZZ_CHECK(questions[next] == *single, "the list parses like _parseOne");
         VEYRA_FUZZ_CHECK(single->number() == number, "numbers run on from the start number");
-        checkQuestion(*single, raw, defaultSubject);
+        checkQuestion(*single, raw);
         ++next;
         ++number;
     }
@@ -87,10 +85,22 @@ void fuzzObject(const Json& raw) {
             VEYRA_FUZZ_CHECK(options.contains(line), "every correct option is an option");
         }
     }
-    if (const std::optional<Question> question =
-            _parseOne(raw, 7, scopeId, subject.value_or(TrainingSubject::legal))) {
-        VEYRA_FUZZ_CHECK(question->number() == 7, "the number is the one given");
-        checkQuestion(*question, raw, TrainingSubject::legal);
+    const std::optional<Question> legal = _parseOne(raw, 7, scopeId, TrainingSubject::legal);
+    const std::optional<Question> professional =
+        _parseOne(raw, 7, scopeId, TrainingSubject::professional);
+    // The subject a question is filed under is the caller's; it changes nothing else.
+    VEYRA_FUZZ_CHECK(legal.has_value() == professional.has_value(),
+                     "the subject does not decide whether a question is accepted");
+    if (legal) {
+        VEYRA_FUZZ_CHECK(legal->number() == 7, "the number is the one given");
+        VEYRA_FUZZ_CHECK(legal->id() == professional->id() &&
+                             legal->stem() == professional->stem() &&
+                             legal->type() == professional->type() &&
+                             legal->options() == professional->options() &&
+                             legal->correctOptions() == professional->correctOptions() &&
+                             legal->explanation() == professional->explanation(),
+                         "the subject changes nothing but the subject");
+        checkQuestion(*legal, raw);
     }
 }
 
