@@ -329,9 +329,10 @@ TEST(QuestionBankReloadSteps, AnEmptyBankLeavesNoLoadedScopesAndExplainsWhy) {
               QStringLiteral("未获取到题目，请确认已选择执业范围（如 id=16 人体损伤程度鉴定）"));
 }
 
-// The reload against the steps one after the other over whole lists: extraction, sorting,
-// filtering against the scopes before, parsing, then dropping repeated parsed-level keys.
-TEST(QuestionBankReloadSteps, GivesWhatTheStepsGiveOneAfterTheOther) {
+// A reload over three scopes whose lists repeat questions in every way the steps deal with:
+// extraction, sorting by subject, filtering against the scopes before, parsing, then dropping
+// repeated parsed-level keys.
+TEST(QuestionBankReloadSteps, KeepsEachQuestionOnceNumberedInLoadOrder) {
     Json noAnswer = raw(8, "无答案");
     noAnswer.erase("correct_answer");
     const std::vector<Json> responses = {
@@ -343,51 +344,60 @@ TEST(QuestionBankReloadSteps, GivesWhatTheStepsGiveOneAfterTheOther) {
         // Only a generic list, with a repeat and subjects of its own.
         {{"questions", Json::array({rawWithSubject(5, "法律法规"), raw(6), raw(5),
                                     raw(nullptr, "无编号"), rawWithSubject(1, "法律法规")})}},
-        // Delivered before, under the same and another subject.
+        // Delivered before, under the same and another subject; a generic list beside a
+        // subject list is not read.
         {{"professional_questions", Json::array({raw(4), rawWithSubject(4, "法律"), raw(7)})},
          {"questions", Json::array({raw(9)})}},
     };
     QuestionBankReload reload;
-    QSet<QString> keys;
-    QList<Question> stepwise;
-    QStringList notes;
-    QStringList errors;
     QStringList scopeIds;
-    int next = 1;
     for (std::size_t i = 0; i < responses.size(); ++i) {
         const QString scopeId = QString::number(16 + static_cast<int>(i));
-        const QString title = "题库" + scopeId;
         scopeIds.append(scopeId);
-        reload.addScopeResponse(scopeId, title, responses[i]);
-
-        const PartitionedScopeQuestions sorted =
-            _partitionQuestionsBySubject(_extractQuestionsFromScopeResponse(responses[i]));
-        const RawQuestionList professional =
-            _filterRawGlobally(sorted.professional, TrainingSubject::professional, keys);
-        const RawQuestionList legal =
-            _filterRawGlobally(sorted.legal, TrainingSubject::legal, keys);
-        QList<Question> parsed =
-            _parseRawQuestions(professional, scopeId, next, TrainingSubject::professional);
-        next += static_cast<int>(parsed.size());
-        const QList<Question> parsedLegal =
-            _parseRawQuestions(legal, scopeId, next, TrainingSubject::legal);
-        next += static_cast<int>(parsedLegal.size());
-        parsed += parsedLegal;
-        stepwise += parsed;
-        _appendScopeLoadStatus(
-            notes, errors, title,
-            static_cast<qsizetype>(sorted.professional.size() + sorted.legal.size()),
-            static_cast<qsizetype>(professional.size() + legal.size()), parsed.size());
+        reload.addScopeResponse(scopeId, "题库" + scopeId, responses[i]);
     }
-    const QList<Question> expected = _dedupeParsedQuestions(stepwise);
     const QuestionBankReloadResult result = reload.finish(scopeIds);
-    EXPECT_EQ(result.bank.questions(), expected);
-    // In 17 the question without an id repeats the text of one delivered by 16; in 18 the
-    // second 4 repeats an id of the same scope, whatever subject it names.
-    EXPECT_EQ(questionIds(result.bank.questions()),
-              (Ids{"16_1", "16_n2", "16_4", "16_2", "16_3", "17_6", "17_5", "17_1", "18_7"}));
-    EXPECT_EQ(result.loadMessage, _buildLoadSummary(notes, errors, expected));
+
+    struct Expected {
+        const char* id;
+        int number;
+        TrainingSubject subject;
+        const char* scopeId;
+        const char* stem;
+    };
+    constexpr auto legal = TrainingSubject::legal;
+    constexpr auto professional = TrainingSubject::professional;
+    // 16: the legal list keeps 2 (法) and 3, so the professional 2s are repeats; 1 (又一) and the
+    // 2 and 1 of `data` repeat ids of the professional list; 8 has no answer and is not parsed.
+    // 17: 5 is repeated in the list; the question without an id repeats the text of one of 16;
+    // 1 is legal here, professional in 16. 18: 4 was delivered by 16 (the legal 4 repeats an id
+    // of the same list); the generic 9 is not read. Professional before legal in each scope.
+    const std::vector<Expected> expected = {
+        {"16_1", 1, professional, "16", "题干"}, {"16_n2", 2, professional, "16", "无编号"},
+        {"16_4", 3, professional, "16", "题干"}, {"16_2", 4, legal, "16", "法"},
+        {"16_3", 5, legal, "16", "题干"},        {"17_6", 6, professional, "17", "题干"},
+        {"17_5", 7, legal, "17", "题干5"},       {"17_1", 8, legal, "17", "题干1"},
+        {"18_7", 9, professional, "18", "题干"},
+    };
+    const QList<Question>& questions = result.bank.questions();
+    ASSERT_EQ(questions.size(), static_cast<qsizetype>(expected.size()))
+        << testing::PrintToString(questionIds(questions));
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const Question& question = questions[static_cast<qsizetype>(k)];
+        const Expected& e = expected[k];
+        SCOPED_TRACE(e.id);
+        EXPECT_EQ(question.id(), QString::fromUtf8(e.id));
+        EXPECT_EQ(question.number(), e.number);
+        EXPECT_EQ(question.subject(), e.subject);
+        EXPECT_EQ(question.scopeId(), QString::fromUtf8(e.scopeId));
+        EXPECT_EQ(question.stem(), QString::fromUtf8(e.stem));
+        EXPECT_EQ(question.type(), QuestionType::single);
+        EXPECT_EQ(question.options(), (QStringList{"A. 甲", "B. 乙"}));
+        EXPECT_EQ(question.correctOptions(), QStringList{"A. 甲"});
+    }
+    // 16 had 6 questions after sorting (1, the one without id, 8 and 4; 2 and 3), 5 parsed.
     EXPECT_EQ(result.loadMessage, QStringLiteral("题库16：已解析 5 / 6 题，部分题目格式不兼容"));
+    EXPECT_EQ(result.loadedScopeIds, scopeIds);
 }
 
 TEST(QuestionBankReloadSteps, SortingAheadOfTheScopesBeforeGivesTheSameBank) {
