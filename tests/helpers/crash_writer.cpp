@@ -1,8 +1,10 @@
 // The child of the crash-durability test: it writes through the real services in a loop until it
 // is killed, and reports every write on standard output.
 //
-//   veyra_test_crash_writer DATA_DIR DOCUMENTS_DIR CATALOG_JSON ROUND SEED
+//   veyra_test_crash_writer DATA_DIR DOCUMENTS_DIR CATALOG_JSON ROUND SEED REWRITE_EVERY
 //
+// REWRITE_EVERY is the number of appended journal records after which the preferences journal is
+// rewritten (the store's compaction), kept small so that kills land inside compactions too.
 // Before each call it prints what it is about to write (a lower-case line) and after the call has
 // returned an upper-case line; only upper-case lines are acknowledged writes. Each line is
 // written with one write() call, so a kill never leaves half a line behind a complete one.
@@ -11,11 +13,17 @@
 //   s IDS / S IDS                                  saveExamScope (IDS as stored, joined by ",")
 //   t SUBJECT / T SUBJECT                          toggleTrainingSubject (the subject after it)
 //   p PASSWORD / P PASSWORD                        the saved login password (protected value)
+//
+// Inside a write, the file replacements it makes are reported the same way:
+//   c / C    the preferences journal rewritten (compaction)
+//   f / F    the user's scope file saved
 #include "models/practice_records.h"
+#include "platform/preferences_journal.h"
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/exam_scope_catalog.h"
 #include "services/practice_progress_service.h"
+#include "utils/write_probe.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,6 +46,11 @@ void say(const QString& line) {
     }
 }
 
+void reportFileReplacement(ProbedWrite write, bool finished) {
+    const bool rewrite = write == ProbedWrite::journalRewrite;
+    say(finished ? QString(rewrite ? u'C' : u'F') : QString(rewrite ? u'c' : u'f'));
+}
+
 QStringList leafIds(const ExamScopeNode& root) {
     QStringList ids;
     for (const ExamScopeNode& node : root.descendants()) {
@@ -52,8 +65,10 @@ QStringList leafIds(const ExamScopeNode& root) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s DATA_DIR DOCUMENTS_DIR CATALOG_JSON ROUND SEED\n", argv[0]);
+    if (argc != 7) {
+        std::fprintf(stderr,
+                     "usage: %s DATA_DIR DOCUMENTS_DIR CATALOG_JSON ROUND SEED REWRITE_EVERY\n",
+                     argv[0]);
         return 2;
     }
     const QStringList arguments = QCoreApplication::arguments();
@@ -64,6 +79,8 @@ int main(int argc, char** argv) {
     options.ownStore = true;
     const int round = arguments[4].toInt();
     std::mt19937 random(arguments[5].toUInt());
+    PreferencesJournal::setMaximumRecordsBetweenRewrites(arguments[6].toInt());
+    setWriteProbeListener(&reportFileReplacement);
 
     QFile catalogFile(arguments[3]);
     if (!catalogFile.open(QIODevice::ReadOnly)) {
