@@ -76,7 +76,6 @@ protected:
         _server->writeDataFile(QStringLiteral("scopes/20.json"), scopePayload(400, 2, 0));
         test::TestAppContextOptions options;
         options.serverBaseUrl = _server->baseUrl();
-        options.limits.byScopeRequest = 1500ms;
         _context = std::make_unique<test::TestAppContext>(options);
         QCoro::waitFor(auth().login(QStringLiteral("demo"), QStringLiteral("veyra2026")));
         ASSERT_TRUE(auth().isLoggedIn());
@@ -95,6 +94,21 @@ protected:
 
     std::optional<QString> reload() { return QCoro::waitFor(bank().reloadForCurrentScopes()); }
 
+    // Starts a reload whose first request, the one for the first scope of the selection, has
+    // `limit` while every later request has the usual limits: a stalled first scope times out
+    // soon, and the requests of healthy scopes are not bound by that short limit. (A reload sends
+    // its first request before it first waits, and a request reads its limit as it starts.)
+    QCoro::Task<std::optional<QString>>
+    reloadWithFirstRequestLimitedTo(std::chrono::milliseconds limit) {
+        const TimeLimits usual = (*_context)->limits();
+        TimeLimits limits = usual;
+        limits.byScopeRequest = limit;
+        (*_context)->setLimits(limits);
+        QCoro::Task<std::optional<QString>> reload = bank().reloadForCurrentScopes();
+        (*_context)->setLimits(usual);
+        return reload;
+    }
+
     // Two frames: the settings' deferred notification, then the bank's after-frame check.
     void runScopeCheck() {
         frames().flush();
@@ -112,17 +126,17 @@ TEST_F(QuestionBankServiceTest, LoadsEveryScopeAndReportsTheFailingOnesInSelecti
                          {{"17", {{"mode", "refuse"}, {"message", "无权访问该执业范围"}}},
                           {"18", {{"mode", "html"}}},
                           {"19", {{"mode", "stall"}}}}}});
-    const QStringList selection = {"16", "abc", "17", "18", "19", "20"};
+    const QStringList selection = {"19", "16", "abc", "17", "18", "20"};
     select(selection);
     int notifications = 0;
     QObject::connect(&bank(), &Observable::changed, [&] { ++notifications; });
 
-    const std::optional<QString> message = reload();
+    const std::optional<QString> message = QCoro::waitFor(reloadWithFirstRequestLimitedTo(300ms));
 
-    const QString expected = QStringLiteral("执业范围 ID 无效（请选执业范围叶子项）：无效范围\n"
+    const QString expected = QStringLiteral("法医毒物鉴定：请求超时，请稍后重试\n"
+                                            "执业范围 ID 无效（请选执业范围叶子项）：无效范围\n"
                                             "法医病理鉴定：无权访问该执业范围\n"
-                                            "法医物证鉴定：服务器响应格式异常\n"
-                                            "法医毒物鉴定：请求超时，请稍后重试");
+                                            "法医物证鉴定：服务器响应格式异常");
     EXPECT_EQ(message, expected);
     EXPECT_EQ(bank().loadMessage(), expected);
     // Professional before legal within a scope, numbered across the whole reload.
@@ -137,9 +151,9 @@ TEST_F(QuestionBankServiceTest, LoadsEveryScopeAndReportsTheFailingOnesInSelecti
 
     const QuestionBankStats stats = bank().statsForSelectedScope();
     ASSERT_EQ(stats.scopes.size(), 6);
-    EXPECT_EQ(stats.scopes[0].title, QStringLiteral("人体损伤程度鉴定"));
-    EXPECT_EQ(stats.scopes[0].singleCount, 3);
-    EXPECT_EQ(stats.scopes[2].singleCount, 0);
+    EXPECT_EQ(stats.scopes[1].title, QStringLiteral("人体损伤程度鉴定"));
+    EXPECT_EQ(stats.scopes[1].singleCount, 3);
+    EXPECT_EQ(stats.scopes[3].singleCount, 0);
     EXPECT_EQ(stats.totalCount, 5);
     EXPECT_EQ(stats.legalCount, 1);
 }
@@ -219,9 +233,10 @@ TEST_F(QuestionBankServiceTest, WithoutUsableCredentialsAsksForLoginAndKeepsTheB
 
 TEST_F(QuestionBankServiceTest, OfOverlappingReloadsTheOneEndingLastDecides) {
     _server->setFaults({{"scopes", {{"19", {{"mode", "stall"}}}}}});
-    select({"16", "19"});
-    QCoro::Task<std::optional<QString>> slow = bank().reloadForCurrentScopes();
-    ASSERT_TRUE(processEventsUntil([&] { return byScopeRequests() == 2; }, 5s));
+    select({"19", "16"});
+    // The stalled request outlasts the whole fast reload: two healthy requests on this machine.
+    QCoro::Task<std::optional<QString>> slow = reloadWithFirstRequestLimitedTo(4s);
+    ASSERT_TRUE(processEventsUntil([&] { return byScopeRequests() == 1; }, 5s));
     select({"16", "20"});
     QCoro::Task<std::optional<QString>> fast = bank().reloadForCurrentScopes();
 
@@ -235,7 +250,7 @@ TEST_F(QuestionBankServiceTest, OfOverlappingReloadsTheOneEndingLastDecides) {
               QStringLiteral("法医毒物鉴定：请求超时，请稍后重试"));
     EXPECT_EQ(idsAndNumbers(bank().questions()),
               (IdNumbers{{"16_1", 1}, {"16_2", 2}, {"16_3", 3}}));
-    EXPECT_EQ(bank().loadedScopeIds(), (QStringList{"16", "19"}));
+    EXPECT_EQ(bank().loadedScopeIds(), (QStringList{"19", "16"}));
     EXPECT_EQ(bank().loadMessage(), QStringLiteral("法医毒物鉴定：请求超时，请稍后重试"));
 }
 

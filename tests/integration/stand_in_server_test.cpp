@@ -2,12 +2,15 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTcpSocket>
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -97,6 +100,30 @@ WireAnswer postOnWire(quint16 port, const QString& path, const Json& request, in
         answer.bytes += socket.readAll();
     }
     answer.bytes += socket.readAll();
+    answer.closedByServer = socket.state() != QAbstractSocket::ConnectedState;
+    return answer;
+}
+
+// What one POST gets on the wire until `enough` holds for it, the server closes the connection,
+// or a minute has passed.
+template <class Enough>
+WireAnswer postOnWireUntil(quint16 port, const QString& path, const Json& request, Enough enough) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    const QByteArray body = QByteArray::fromStdString(request.dump());
+    socket.write("POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                 "Content-Type: application/json\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(socket.waitForBytesWritten(5000));
+    WireAnswer answer;
+    const QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (!enough(answer) && socket.state() == QAbstractSocket::ConnectedState &&
+           !deadline.hasExpired()) {
+        socket.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
+        answer.bytes += socket.readAll();
+    }
+    EXPECT_TRUE(enough(answer)) << answer.bytes.toStdString();
     answer.closedByServer = socket.state() != QAbstractSocket::ConnectedState;
     return answer;
 }
@@ -405,9 +432,11 @@ TEST_F(StandInServerTest, ConnectionFaultsMisbehaveOnTheWire) {
     EXPECT_FALSE(cut.body().isEmpty());
     EXPECT_LT(cut.body().size(), cut.announcedLength());
 
-    // A trickle starts at once and then runs for minutes: after a short quiet spell the answer
-    // is still open and incomplete.
-    const WireAnswer trickle = postOnWire(port(), byScopePath, byScopeRequest(18), 300);
+    // A trickle sends its head and a first piece at once and the rest over minutes: once the
+    // first piece is in, the answer is still open and incomplete.
+    const WireAnswer trickle =
+        postOnWireUntil(port(), byScopePath, byScopeRequest(18),
+                        [](const WireAnswer& answer) { return !answer.body().isEmpty(); });
     EXPECT_FALSE(trickle.closedByServer);
     EXPECT_TRUE(trickle.head().startsWith("HTTP/1.1 200"));
     EXPECT_LT(trickle.body().size(), trickle.announcedLength());

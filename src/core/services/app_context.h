@@ -67,6 +67,9 @@ public:
 
     const AppContextOptions& options() const { return _options; }
     const TimeLimits& limits() const { return _options.limits; }
+    // Replaces the limits for what starts from now on (a request reads its limit as it starts):
+    // a test gives one request a short limit without binding the others by it.
+    void setLimits(const TimeLimits& limits) { _options.limits = limits; }
     QUrl serverBaseUrl() const { return _options.serverBaseUrl; }
     QString documentsDir() const { return _options.documentsDir; }
     QString dataDir() const { return _options.dataDir; }
