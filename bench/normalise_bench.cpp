@@ -3,9 +3,12 @@
 // A deterministic list of 100,000 raw questions in every shape the server uses is serialised
 // once. Three measurements: parsing the bytes alone, parsing plus normalising, and normalising an
 // already parsed document. The figure that matters is the ratio normalise-only / parse-only,
-// printed at the end, since absolute times depend on the machine.
+// printed at the end, since absolute times depend on the machine. The generator counts the
+// questions the normaliser must accept; a run that accepts another number is marked failed, and
+// the program then exits with 1.
 
 #include "data/question_from_json.h"
+#include "support/error_counting_reporter.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -43,6 +46,9 @@ public:
     int range(int low, int high) {
         return low + static_cast<int>(_engine() % static_cast<unsigned>(high - low + 1));
     }
+
+    // The questions generated so far that the normaliser must accept.
+    int valid = 0;
 
 private:
     std::mt19937 _engine{20240611};
@@ -192,6 +198,7 @@ Json choiceQuestion(Generator& g, int i) {
         break;
     }
     addStatistics(q, g);
+    ++g.valid;
     return q;
 }
 
@@ -199,7 +206,8 @@ Json judgeQuestion(Generator& g, int i) {
     Json q = Json::object();
     addIdentity(q, g, i);
     q["content"] = concat({g.chinese(20, 90), "。"});
-    switch (g.range(0, 3)) {
+    const int shape = g.range(0, 3);
+    switch (shape) {
     case 0: // default options
         q["options_format"] = "judgment";
         break;
@@ -218,27 +226,55 @@ Json judgeQuestion(Generator& g, int i) {
         break;
     }
     const Json answers[] = {"正确", "错误", "对", "错", 1, 0, "true", "√", "×"};
-    q["correct_answer"] = answers[g.range(0, 8)];
+    const int answer = g.range(0, 8);
+    q["correct_answer"] = answers[answer];
+    // Every answer names an option of the other shapes. Options labelled C and D answer to their
+    // texts (错误 contains 错) and to the position 1, but not to the true and false marks, whose
+    // keys are ✓ or A and ✕ or B: such a question has no correct option and is refused.
+    const bool labelledCD = shape == 3;
+    if (!labelledCD || (answer >= 1 && answer <= 4)) {
+        ++g.valid;
+    }
     addStatistics(q, g);
     return q;
 }
 
-const std::string& serialisedList() {
-    static const std::string bytes = [] {
+struct Input {
+    std::string bytes;
+    int validQuestions = 0;
+};
+
+const Input& input() {
+    static const Input generated = [] {
         Generator g;
         Json list = Json::array();
         for (int i = 0; i < questionCount; ++i) {
             list.push_back(i % 4 == 3 ? judgeQuestion(g, i) : choiceQuestion(g, i));
         }
-        return list.dump();
+        return Input{list.dump(), g.valid};
     }();
-    return bytes;
+    return generated;
+}
+
+const std::string& serialisedList() {
+    return input().bytes;
 }
 
 void setCounters(benchmark::State& state, qsizetype accepted) {
     state.SetItemsProcessed(state.iterations() * questionCount);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(serialisedList().size()));
     state.counters["accepted"] = static_cast<double>(accepted);
+}
+
+// A normaliser that drops valid questions (or keeps invalid ones) would measure something else:
+// such a run does not count.
+void requireEveryValidQuestion(benchmark::State& state, qsizetype accepted) {
+    if (accepted != input().validQuestions) {
+        state.SkipWithError(("the normaliser accepted " + std::to_string(accepted) +
+                             " questions of an input holding " +
+                             std::to_string(input().validQuestions) + " valid ones")
+                                .c_str());
+    }
 }
 
 void BM_ParseOnly(benchmark::State& state) {
@@ -261,6 +297,7 @@ void BM_ParseAndNormalise(benchmark::State& state) {
         benchmark::DoNotOptimize(questions);
     }
     setCounters(state, accepted);
+    requireEveryValidQuestion(state, accepted);
 }
 
 void BM_NormaliseOnly(benchmark::State& state) {
@@ -273,6 +310,7 @@ void BM_NormaliseOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(questions);
     }
     setCounters(state, accepted);
+    requireEveryValidQuestion(state, accepted);
 }
 
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
@@ -280,10 +318,10 @@ BENCHMARK(BM_ParseAndNormalise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormaliseOnly)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then the normalising cost relative to parsing measured in this run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public veyra::bench::ErrorCountingReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        ErrorCountingReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration) {
                 // CPU time: these machines are shared, and waiting for a core is not our cost.
@@ -294,11 +332,11 @@ public:
     }
 
     void Finalize() override {
-        ConsoleReporter::Finalize();
+        ErrorCountingReporter::Finalize();
         const double parse = _seconds["BM_ParseOnly"];
         const double both = _seconds["BM_ParseAndNormalise"];
         const double normalise = _seconds["BM_NormaliseOnly"];
-        if (parse <= 0 || both <= 0 || normalise <= 0) {
+        if (errors() > 0 || parse <= 0 || both <= 0 || normalise <= 0) {
             return;
         }
         std::printf("\n%d questions, %zu bytes of JSON; CPU time per pass\n", questionCount,
@@ -328,5 +366,5 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.errors() == 0 ? 0 : 1;
 }
