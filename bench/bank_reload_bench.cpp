@@ -9,12 +9,14 @@
 // machine whose cores other work keeps busy, the elapsed ratio mostly measures the waiting for a
 // core, while the processor-time ratio still measures the work.
 #include "data/exam_scope_tree.h"
+#include "data/json_value.h"
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
 #include "services/exam_scope_catalog.h"
 #include "services/question_bank_by_scope_api.h"
 #include "services/question_bank_service.h"
+#include "support/error_counting_reporter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -111,17 +113,33 @@ public:
             throw std::runtime_error("unexpected first line from veyra_server");
         }
         _url = QUrl(match.captured(1));
+        while (!_process.canReadLine()) {
+            if (!_process.waitForReadyRead(60000)) {
+                throw std::runtime_error("veyra_server did not say what its bank holds");
+            }
+        }
+        static const QRegularExpression readable(
+            QStringLiteral("^synthetic bank: (\\d+) questions a client can read$"));
+        const auto counted = readable.match(QString::fromUtf8(_process.readLine()).trimmed());
+        if (!counted.hasMatch()) {
+            throw std::runtime_error("unexpected second line from veyra_server");
+        }
+        _readableQuestions = counted.captured(1).toLongLong();
     }
     ~SyntheticServer() {
         _process.terminate();
         _process.waitForFinished(10000);
     }
     QUrl url() const { return _url; }
+    // What a reload of every scope must load: the server's count of its distinct questions that
+    // a client can read.
+    qint64 readableQuestions() const { return _readableQuestions; }
 
 private:
     QTemporaryDir _folder;
     QProcess _process;
     QUrl _url;
+    qint64 _readableQuestions = 0;
 };
 
 // A logged-in application context with all 40 practice scopes selected.
@@ -189,9 +207,21 @@ void BM_DownloadAndParseOnly(benchmark::State& state) {
         for (const auto& [id, title] : s.scopes) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = processCpuSeconds();
-            const Json response =
-                QCoro::waitFor(fetchQuestionBankByScope(account, password, id, title));
+            Json response;
+            try {
+                response = QCoro::waitFor(fetchQuestionBankByScope(account, password, id, title));
+            } catch (const std::exception& refused) {
+                state.SkipWithError(
+                    (title.toStdString() + ": the answer was refused: " + refused.what()).c_str());
+                return;
+            }
             seconds += secondsSince(start);
+            const Json* authorised = jsonMember(response, "authorized");
+            if (authorised == nullptr || *authorised != true) {
+                state.SkipWithError(
+                    (title.toStdString() + ": the answer is not authorised").c_str());
+                return;
+            }
             cpuSeconds += processCpuSeconds() - cpuStart;
             rawBytes += static_cast<qint64>(response.dump().size());
         }
@@ -226,7 +256,25 @@ void BM_ReloadForCurrentScopes(benchmark::State& state) {
         figures.bankResidentBytes = residentBytes() - before;
         figures.bankHeapBytes = heapBytesInUse() - heapBefore;
         figures.questions = bank.questions().size();
-        benchmark::DoNotOptimize(message);
+        // The synthetic bank's unreadable questions are reported scope by scope; any other line
+        // is a failure of the reload.
+        for (const QString& line : message.value_or(QString()).split(u'\n', Qt::SkipEmptyParts)) {
+            if (!line.contains(QStringLiteral("部分题目格式不兼容"))) {
+                state.SkipWithError(("the reload failed: " + line.toStdString()).c_str());
+                return;
+            }
+        }
+        if (bank.loadedScopeIds().size() != s.scopes.size()) {
+            state.SkipWithError("the reload did not load every scope");
+            return;
+        }
+        if (figures.questions != s.server.readableQuestions()) {
+            state.SkipWithError(("the reload loaded " + std::to_string(figures.questions) +
+                                 " questions, the server's bank holds " +
+                                 std::to_string(s.server.readableQuestions()) + " readable ones")
+                                    .c_str());
+            return;
+        }
     }
     state.counters["questions"] = static_cast<double>(figures.questions);
     state.counters["bank_resident_MB"] = megabytes(figures.bankResidentBytes);
@@ -246,7 +294,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     sessionInstance = std::make_unique<Session>();
-    benchmark::RunSpecifiedBenchmarks();
+    bench::ErrorCountingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("last run: reload %.3f s, download and parse %.3f s, ratio %.2f; "
                 "processor time %.3f s against %.3f s, ratio %.2f; "
@@ -260,5 +309,5 @@ int main(int argc, char** argv) {
                 megabytes(statusBytes("VmHWM")));
     AppContext::setCurrent(nullptr);
     sessionInstance.reset();
-    return 0;
+    return reporter.errors() == 0 ? 0 : 1;
 }

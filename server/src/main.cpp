@@ -54,10 +54,13 @@ int serve(const ServerOptions& options) {
 
     const std::filesystem::path sampleDir = VEYRA_SERVER_SAMPLE_DIR;
     std::unique_ptr<BankSource> bank;
+    std::optional<std::size_t> readableQuestions;
     std::map<std::string, std::string> builtInAccounts;
     std::optional<std::filesystem::path> dataDir = options.dataDir;
     if (options.syntheticQuestions) {
-        bank = std::make_unique<SyntheticBank>(*options.syntheticQuestions, options.seed);
+        auto synthetic = std::make_unique<SyntheticBank>(*options.syntheticQuestions, options.seed);
+        readableQuestions = synthetic->readableQuestions();
+        bank = std::move(synthetic);
         builtInAccounts.emplace(demoAccount, AccountStore::hashPassword(demoPassword));
     } else {
         dataDir = dataDir.value_or(sampleDir);
@@ -86,6 +89,10 @@ int serve(const ServerOptions& options) {
     }
     std::cout << "listening on " << (tls ? "https" : "http") << "://" << urlHost(options.host)
               << ":" << port << std::endl;
+    if (readableQuestions) {
+        std::cout << "synthetic bank: " << *readableQuestions << " questions a client can read"
+                  << std::endl;
+    }
 
     const pthread_t mainThread = pthread_self();
     std::thread listener([&server, mainThread] {

@@ -182,6 +182,9 @@ public:
         return raw;
     }
 
+    // Whether the last question written can be read by the client.
+    bool readable() const { return _readable; }
+
 private:
     void _id(Json& raw, std::size_t serial) {
         const std::size_t form = _random.below(100);
@@ -466,6 +469,7 @@ private:
         if (kind == Kind::single && _random.percent(1)) {
             // A bare position: no letter and no option text, so the client cannot read it.
             raw[key] = choice.correct.front() + 1;
+            _readable = false;
             return letters;
         }
         const std::size_t form = _random.below(kind == Kind::single ? 5 : 7);
@@ -576,6 +580,7 @@ private:
     }
 
     Random _random;
+    bool _readable = true;
 };
 
 std::vector<Scope> allScopes() {
@@ -712,15 +717,20 @@ SyntheticBank::SyntheticBank(std::size_t questionCount, std::uint64_t seed) {
         std::vector<Written> current;
         for (std::size_t i = 0; i < sizes[position]; ++i) {
             Written entry{&scope, 0, false, generic};
-            if (!previous.empty() && random.percent(4)) {
+            const bool repeat = !previous.empty() && random.percent(4);
+            if (repeat) {
                 entry = previous[random.below(previous.size())];
             } else {
                 entry.serial = ++serial;
                 entry.legal = random.percent(35);
             }
+            QuestionWriter writer(seed, entry.serial);
             Json question =
-                QuestionWriter(seed, entry.serial)
-                    .question(*entry.scope, entry.legal, entry.serial, entry.inGenericList);
+                writer.question(*entry.scope, entry.legal, entry.serial, entry.inGenericList);
+            // A repeat is the same question as its first delivery, which counted it already.
+            if (!repeat && writer.readable()) {
+                ++_readableQuestions;
+            }
             if (generic && entry.legal) {
                 keepLegalInGenericList(question);
             }

@@ -25,11 +25,16 @@ public:
     SyntheticBank(std::size_t questionCount, std::uint64_t seed);
 
     std::string catalogSuccessBody() const override { return _catalog; }
+
+    // The number of distinct questions of the bank that the client can read: a full reload of
+    // all scopes loads exactly this many.
+    std::size_t readableQuestions() const { return _readableQuestions; }
     std::optional<std::string> scopeSuccessBody(const std::string& scopeId) const override;
 
 private:
     std::string _catalog;
     std::map<std::string, std::string> _scopes;
+    std::size_t _readableQuestions = 0;
 };
 
 } // namespace veyra::server
