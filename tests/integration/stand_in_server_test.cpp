@@ -1,3 +1,4 @@
+#include "services/question_bank_loading.h"
 #include "support/stand_in_server.h"
 
 #include <QCoroNetworkReply>
@@ -8,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <algorithm>
 #include <chrono>
@@ -539,6 +541,42 @@ std::vector<QByteArray> syntheticBodies(int questions, quint64 seed) {
                 .body);
     }
     return bodies;
+}
+
+// The count the synthetic server announces is what the client's reload of every scope loads, as
+// the reload benchmark relies on.
+TEST(StandInServerSynthetic, SaysHowManyQuestionsAReloadOfEveryScopeLoads) {
+    QTemporaryDir empty;
+    StandInServer::Options options;
+    options.dataDir = empty.path();
+    options.synthetic = 3000;
+    options.seed = 5;
+    const auto server = StandInServer::start(options);
+    static const QRegularExpression announced(
+        QStringLiteral("^synthetic bank: (\\d+) questions a client can read$"));
+    const auto match = announced.match(server->nextOutputLine());
+    ASSERT_TRUE(match.hasMatch());
+    const qsizetype readable = match.captured(1).toLongLong();
+
+    QNetworkAccessManager network;
+    QUrl address = server->baseUrl();
+    address.setPath(byScopePath);
+    QuestionBankReload reload;
+    QStringList scopeIds;
+    for (int id = 1001; id <= 1040; ++id) {
+        const HttpAnswer answer = QCoro::waitFor(sendRequest(
+            network, "POST", address, QByteArray::fromStdString(byScopeRequest(id).dump())));
+        ASSERT_EQ(answer.status, 200);
+        scopeIds.append(QString::number(id));
+        reload.addScopeResponse(scopeIds.back(), scopeIds.back(),
+                                Json::parse(answer.body.toStdString()));
+    }
+    const QuestionBankReloadResult result = reload.finish(scopeIds);
+    // Repeats and unreadable questions exist, so the count is below the questions served.
+    EXPECT_LT(readable, 3000);
+    EXPECT_GT(readable, 2700);
+    EXPECT_EQ(result.bank.questions().size(), readable);
+    EXPECT_EQ(result.loadedScopeIds, scopeIds);
 }
 
 TEST(StandInServerSynthetic, SameSeedGivesTheSameBytesAndTheCountsAddUp) {

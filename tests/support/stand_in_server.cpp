@@ -112,6 +112,15 @@ void StandInServer::_launch(const Options& options) {
     _baseUrl = QUrl(match.captured(1));
 }
 
+QString StandInServer::nextOutputLine() {
+    while (!_process.canReadLine()) {
+        if (!_process.waitForReadyRead(ioTimeoutMs)) {
+            return {};
+        }
+    }
+    return QString::fromUtf8(_process.readLine()).trimmed();
+}
+
 StandInServer::~StandInServer() {
     if (_process.state() != QProcess::NotRunning) {
         terminate();

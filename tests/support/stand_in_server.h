@@ -49,6 +49,9 @@ public:
     QUrl baseUrl() const { return _baseUrl; }
     // The served copy of the data folder.
     QString dataDir() const { return _dataDir; }
+    // The next line the server prints on standard output after its address (with
+    // Options::synthetic, what its bank holds), waiting a little for it; empty when none comes.
+    QString nextOutputLine();
 
     // Writes faults.json; the server reads it on every request.
     void setFaults(const nlohmann::ordered_json& faults);
