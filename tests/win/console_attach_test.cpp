@@ -105,7 +105,13 @@ WIN_TEST(eachConsoleSituationTakesItsPath) {
         {"started from a command prompt",
          {.parentConsole = true},
          ConsoleSource::Parent,
-         {"attach parent"}},
+         {"attach parent", "reopen stdout on CONOUT$ for writing",
+          "reopen stderr on CONOUT$ for writing", "resync"}},
+        {"started from a command prompt, standard output cannot be reopened",
+         {.parentConsole = true, .stdoutReopens = false},
+         ConsoleSource::Parent,
+         {"attach parent", "reopen stdout on CONOUT$ for writing", "descriptor of stdout",
+          "dup 7 onto 1", "reopen stderr on CONOUT$ for writing", "resync"}},
         {"started from Explorer", {}, ConsoleSource::None, {"attach parent", "debugger?"}},
         {"debugger, but no console to be had",
          {.debugger = true},
@@ -201,4 +207,127 @@ WIN_TEST(resynchronisingClearsTheStreamsErrors) {
     WIN_CHECK(std::clog.good());
     WIN_CHECK(std::wcerr.good());
     WIN_CHECK(std::cout.good());
+}
+
+namespace {
+
+constexpr char kStdoutMarker[] = "veyra-printf-reaches-the-console";
+constexpr char kStderrMarker[] = "veyra-stderr-reaches-the-console";
+constexpr char kCoutMarker[] = "veyra-cout-reaches-the-console";
+
+// What the console owner found, as bits of its exit code.
+enum OwnerFinding : int {
+    kWriterDidNotStart = 1,
+    kWriterNotAttachedToParent = 2,
+    kConsoleUnreadable = 4,
+    kStdoutMissing = 8,
+    kStderrMissing = 16,
+    kCoutMissing = 32,
+};
+
+// Starts this program again as `child` with the creation flags and returns its exit code, or -1
+// when it cannot be started or does not end within 30 s. Its standard files are connected to
+// "NUL": wine's C runtime refuses to reopen a stream that started with no descriptor at all (as a
+// GUI program's do on Windows), so the writer starts with them writing into nothing instead,
+// from where attaching must move them onto the console.
+int runChild(const wchar_t* child, DWORD creationFlags) {
+    std::wstring commandLine = L"\"" + veyra::wintest::programPath() + L"\" --child " + child;
+    SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
+    const HANDLE nothing =
+        CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inheritable, OPEN_EXISTING, 0, nullptr);
+    if (nothing == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = nothing;
+    startup.hStdError = nothing;
+    PROCESS_INFORMATION process = {};
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                        creationFlags, nullptr, nullptr, &startup, &process);
+    CloseHandle(nothing);
+    if (!started) {
+        return -1;
+    }
+    CloseHandle(process.hThread);
+    DWORD code = 0;
+    const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(process.hProcess, 99);
+    }
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    return ended ? static_cast<int>(code) : -1;
+}
+
+// Everything on this process's console screen, row after row.
+bool readConsoleScreen(std::string& text) {
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    bool read = false;
+    if (GetConsoleScreenBufferInfo(screen, &info)) {
+        const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+        std::vector<char> characters(cells);
+        DWORD count = 0;
+        read = ReadConsoleOutputCharacterA(screen, characters.data(), cells, COORD{0, 0}, &count);
+        text.assign(characters.data(), count);
+    }
+    CloseHandle(screen);
+    return read;
+}
+
+} // namespace
+
+// Runs, as a child of the console owner, the way a GUI program started from a command prompt
+// runs: no console of its own, its standard files not on the console. It attaches and writes.
+WIN_CHILD(consoleWriter) {
+    const ConsoleSource source = veyra::win::attachConsole();
+    std::printf("%s\n", kStdoutMarker);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", kStderrMarker);
+    std::fflush(stderr);
+    std::cout << kCoutMarker << std::endl;
+    return source == ConsoleSource::Parent ? 0 : 3;
+}
+
+// Owns a console of its own, as a command prompt does, starts the writer from it and reads back
+// what reached the screen.
+WIN_CHILD(consoleOwner) {
+    int findings = 0;
+    const int writer = runChild(L"consoleWriter", DETACHED_PROCESS);
+    if (writer < 0) {
+        findings |= kWriterDidNotStart;
+    } else if (writer != 0) {
+        findings |= kWriterNotAttachedToParent;
+    }
+    std::string screen;
+    if (!readConsoleScreen(screen)) {
+        return findings | kConsoleUnreadable;
+    }
+    const auto missing = [&](const char* marker, int finding) {
+        return screen.find(marker) == std::string::npos ? finding : 0;
+    };
+    findings |= missing(kStdoutMarker, kStdoutMissing);
+    findings |= missing(kStderrMarker, kStderrMissing);
+    findings |= missing(kCoutMarker, kCoutMissing);
+    return findings;
+}
+
+WIN_TEST(outputOfAProgramStartedFromAConsoleReachesThatConsole) {
+    const int findings = runChild(L"consoleOwner", CREATE_NEW_CONSOLE);
+    WIN_CHECK(findings >= 0);
+    WIN_CHECK((findings & kWriterDidNotStart) == 0);
+    WIN_CHECK((findings & kWriterNotAttachedToParent) == 0);
+    WIN_CHECK((findings & kConsoleUnreadable) == 0);
+    WIN_CHECK((findings & kStdoutMissing) == 0);
+    WIN_CHECK((findings & kStderrMissing) == 0);
+    WIN_CHECK((findings & kCoutMissing) == 0);
 }

@@ -45,16 +45,19 @@ ConsoleCalls systemConsoleCalls() {
 }
 
 ConsoleSource attachConsole(const ConsoleCalls& calls) {
-    if (calls.attachConsole(ATTACH_PARENT_PROCESS)) {
-        return ConsoleSource::Parent;
+    ConsoleSource source = ConsoleSource::Parent;
+    if (!calls.attachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!calls.isDebuggerPresent() || !calls.allocConsole()) {
+            return ConsoleSource::None;
+        }
+        source = ConsoleSource::Allocated;
     }
-    if (!calls.isDebuggerPresent() || !calls.allocConsole()) {
-        return ConsoleSource::None;
-    }
+    // A GUI program's standard files were connected to nothing when it started; attaching a
+    // console does not change that, so they are opened on it here, whichever console it is.
     reopenOnConsole(calls, stdout, 1);
     reopenOnConsole(calls, stderr, 2);
     calls.resynchroniseStreams();
-    return ConsoleSource::Allocated;
+    return source;
 }
 
 ConsoleSource attachConsole() {

@@ -31,12 +31,12 @@ ConsoleCalls systemConsoleCalls();
 
 enum class ConsoleSource {
     None,      // no console was attached here (none to attach to, or the process had one)
-    Parent,    // attached to the console of the process that started this one
+    Parent,    // the console of the process that started this one, output reopened on it
     Allocated, // a new console, with the standard output and error reopened on it
 };
 
 // Gives a GUI program a console to write to: the parent process's console when it was started
-// from one; otherwise, only when a debugger is attached, a new console, on which the standard
+// from one; otherwise, only when a debugger is attached, a new console. On either, the standard
 // output and error are reopened ("CONOUT$"; when that fails, the standard output's descriptor
 // is duplicated onto 1 or 2) and the C++ streams resynchronised. Started from Explorer without
 // a debugger, no console is created.
