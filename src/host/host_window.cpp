@@ -80,7 +80,18 @@ void HostWindow::showReady() {
     showNormal();
     setWindowTitle(pinnedTitle());
     setWindowIcon(applicationIcon());
-    _applyPlatformLook();
+    _setNativeIcons();
+}
+
+bool HostWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The native window has just been created (hidden): its frame takes the theme before the
+    // user can see it.
+    if (event->type() == QEvent::WinIdChange && internalWinId() != 0) {
+        applyTitleBarTheme();
+        _setNativeIcons();
+    }
+    return handled;
 }
 
 void HostWindow::changeEvent(QEvent* event) {
@@ -98,12 +109,16 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
     _content->setGeometry(rect());
 }
 
-void HostWindow::_applyPlatformLook() {
+void HostWindow::applyTitleBarTheme() {
 #ifdef Q_OS_WIN
     // Only the title bar follows the system's light or dark setting; the pages stay light.
-    const auto window = reinterpret_cast<HWND>(winId());
-    win::applyTitleBarTheme(window);
-    win::setWindowIconsFromAppIcon(window);
+    win::applyTitleBarTheme(reinterpret_cast<HWND>(internalWinId()));
+#endif
+}
+
+void HostWindow::_setNativeIcons() {
+#ifdef Q_OS_WIN
+    win::setWindowIconsFromAppIcon(reinterpret_cast<HWND>(internalWinId()));
 #endif
 }
 
@@ -118,7 +133,7 @@ bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr
             return true;
         }
         if (win::isColorizationChangedMessage(native->message)) {
-            win::applyTitleBarTheme(native->hwnd);
+            applyTitleBarTheme();
             *result = 0;
             return true;
         }

@@ -30,12 +30,18 @@ public:
     void bringForward();
 
 protected:
+    // Makes the title bar follow the system's light or dark app setting (Windows; elsewhere the
+    // window system draws the frame). Called whenever the native window is created, so before it
+    // is ever shown, and again when the system's colours change.
+    virtual void applyTitleBarTheme();
+
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    void _applyPlatformLook();
+    void _setNativeIcons();
 
     QWidget* _content;
     bool _pinningTitle = false;

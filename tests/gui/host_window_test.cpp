@@ -16,6 +16,19 @@ using veyra::HostWindow;
 
 namespace {
 
+// Writes down, each time the window takes the title-bar theme, whether it was visible then.
+class ThemeRecordingWindow : public HostWindow {
+public:
+    using HostWindow::HostWindow;
+    QList<bool> visibleWhenThemed;
+
+protected:
+    void applyTitleBarTheme() override {
+        visibleWhenThemed.append(isVisible());
+        HostWindow::applyTitleBarTheme();
+    }
+};
+
 HostWindow* shownHostWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<HostWindow*>(widget); window && window->isVisible()) {
@@ -51,6 +64,19 @@ private Q_SLOTS:
             QVERIFY(qAbs(window.frameGeometry().center().y() - screen.center().y()) <= 1);
         }
         QCOMPARE(window.windowTitle(), QStringLiteral("VeyraV1.1-windows"));
+    }
+
+    void theTitleBarTakesItsThemeBeforeTheWindowIsShown() {
+        ThemeRecordingWindow window(new QWidget);
+        QVERIFY(window.visibleWhenThemed.isEmpty());
+        // As the host does: create the native window, place it, show it after the first frame.
+        QVERIFY(window.winId() != 0);
+        QCOMPARE(window.visibleWhenThemed, QList<bool>{false});
+        window.centreOnPrimaryScreen();
+        window.showReady();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Showing does not theme it again: a dark title bar is never preceded by a light one.
+        QCOMPARE(window.visibleWhenThemed, QList<bool>{false});
     }
 
     void theTitleStaysWhateverTriesToChangeIt() {
