@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""Writes the login page and the signed-in shell of the Windows zip's veyra_app.exe as they look
+under wine, as PNGs: OUTDIR/windows-login.png and OUTDIR/windows-shell.png.
+
+    screenshots.py ZIP PROBE_EXE VEYRA_SERVER SAMPLE_DATA FONT WORK_DIR OUTDIR
+"""
+import os
+import sys
+import time
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_session import WINDOW_TITLE, WineSession, bmp_to_png, log, wait_until  # noqa: E402
+
+
+def main():
+    archive, probe, server, sample, font, work_dir, out = sys.argv[1:8]
+    os.makedirs(out, exist_ok=True)
+    session = WineSession(work_dir, probe, font)
+    try:
+        session.start()
+        session.start_server(server, sample)
+        program_dir = os.path.join(session.work, "unpacked")
+        with zipfile.ZipFile(archive) as unpacked:
+            unpacked.extractall(program_dir)
+        app = os.path.join(program_dir, os.path.basename(archive)[: -len(".zip")], "veyra_app.exe")
+        process = session.start_program([app], os.path.join(session.work, "app.log"),
+                                        {"VEYRA_SERVER_URL": session.server_url})
+        if session.window(WINDOW_TITLE, 90) is None:
+            log("the window did not appear")
+            return 1
+        time.sleep(3)
+        shoot(session, os.path.join(out, "windows-login.png"))
+        before = session.server_count("catalog")
+        session.probe("type", WINDOW_TITLE, "{WAIT}", "demo", "{ENTER}", "veyra2026", "{ENTER}")
+        if not wait_until(lambda: session.server_count("catalog") > before, 30):
+            log("the sign-in did not reach the server")
+        time.sleep(5)
+        shoot(session, os.path.join(out, "windows-shell.png"))
+        session.probe("close", WINDOW_TITLE)
+        process.wait(timeout=60)
+    finally:
+        session.stop()
+    return 0
+
+
+def shoot(session, png):
+    bmp = os.path.join(session.work, "capture.bmp")
+    windows_bmp = "Z:" + bmp.replace("/", "\\")
+    code, output = session.probe("capture", WINDOW_TITLE, windows_bmp)
+    if code != 0:
+        log(f"capture failed: {output}")
+        return
+    bmp_to_png(bmp, png)
+    log(f"wrote {png}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
