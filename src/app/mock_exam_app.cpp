@@ -76,6 +76,8 @@ void MockExamApp::prepare(QApplication& application) {
     // The per-user data folder is named after the application; the command-line tools use
     // the same name so that they see the same store.
     QApplication::setApplicationName(QStringLiteral("Veyra"));
+    // The desktop entry the window belongs to, for desktops that match windows by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.veyra.Veyra"));
     theme::applyApplicationTheme(application);
     trackKeyboardFocus(application);
 }

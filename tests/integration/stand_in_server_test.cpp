@@ -88,8 +88,8 @@ struct WireAnswer {
     }
 };
 
-WireAnswer postOnWire(quint16 port, const QString& path, const Json& request, int quietMs) {
-    QTcpSocket socket;
+// Connects and sends one POST of `request` as JSON, by hand, so that the test sees the wire.
+void sendPost(QTcpSocket& socket, quint16 port, const QString& path, const Json& request) {
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     EXPECT_TRUE(socket.waitForConnected(5000));
     const QByteArray body = QByteArray::fromStdString(request.dump());
@@ -97,6 +97,11 @@ WireAnswer postOnWire(quint16 port, const QString& path, const Json& request, in
                  "Content-Type: application/json\r\nContent-Length: " +
                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
     EXPECT_TRUE(socket.waitForBytesWritten(5000));
+}
+
+WireAnswer postOnWire(quint16 port, const QString& path, const Json& request, int quietMs) {
+    QTcpSocket socket;
+    sendPost(socket, port, path, request);
     WireAnswer answer;
     while (socket.waitForReadyRead(quietMs)) {
         answer.bytes += socket.readAll();
@@ -111,13 +116,7 @@ WireAnswer postOnWire(quint16 port, const QString& path, const Json& request, in
 template <class Enough>
 WireAnswer postOnWireUntil(quint16 port, const QString& path, const Json& request, Enough enough) {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    EXPECT_TRUE(socket.waitForConnected(5000));
-    const QByteArray body = QByteArray::fromStdString(request.dump());
-    socket.write("POST " + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                 "Content-Type: application/json\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    EXPECT_TRUE(socket.waitForBytesWritten(5000));
+    sendPost(socket, port, path, request);
     WireAnswer answer;
     const QDeadlineTimer deadline(std::chrono::minutes(1));
     while (!enough(answer) && socket.state() == QAbstractSocket::ConnectedState &&

@@ -216,6 +216,19 @@ void practiceExamTabWaiting(Shooter& shooter) {
     shootSettled(shooter, app.window(), QStringLiteral("practice_04_exam_empty"));
 }
 
+// Taps an option of the shown single-choice question that answers it right, or wrong.
+void tapOption(GuiApp& app, const veyra::PracticeSessionState& state, bool right) {
+    const QStringList keys = state.optionKeys();
+    const QStringList correct = state.correctKeys();
+    for (int index = 0; index < keys.size(); ++index) {
+        if (correct.contains(keys[index]) == right) {
+            GuiApp::click(need(app, QStringLiteral("optionTile_%1").arg(index)));
+            return;
+        }
+    }
+    throw std::runtime_error("no option to tap");
+}
+
 // The exam tab over the sample banks of three scopes in two subfields, and a practice through
 // the legal questions: unanswered, right, wrong, a multiple answer being changed, both sheets.
 void practiceFlow(Shooter& shooter) {
@@ -242,17 +255,7 @@ void practiceFlow(Shooter& shooter) {
     veyra::PracticeSessionState& state = page->state();
     shootSettled(shooter, app.window(), QStringLiteral("practice_05_question_unanswered"));
 
-    const auto tap = [&](bool right) {
-        const QStringList keys = state.optionKeys();
-        const QStringList correct = state.correctKeys();
-        for (int index = 0; index < keys.size(); ++index) {
-            if (correct.contains(keys[index]) == right) {
-                GuiApp::click(need(app, QStringLiteral("optionTile_%1").arg(index)));
-                return;
-            }
-        }
-        throw std::runtime_error("no option to tap");
-    };
+    const auto tap = [&](bool right) { tapOption(app, state, right); };
     tap(true);
     need(app, QStringLiteral("resultCard"));
     shootSettled(shooter, app.window(), QStringLiteral("practice_06_question_right"));
@@ -308,16 +311,7 @@ void zoomedPages(Shooter& shooter) {
 
     GuiApp::click(need(app, QStringLiteral("practiceEntry_sequential")));
     need(app, QStringLiteral("questionPracticePage"));
-    veyra::PracticeSessionState& state = veyra::test::practicePage(app)->state();
-    const QStringList keys = state.optionKeys();
-    int wrong = 0;
-    while (state.correctKeys().contains(keys[wrong])) {
-        ++wrong;
-    }
-    state.tapOption(wrong);
-    if (!state.isSubmitted()) {
-        state.submitAnswer();
-    }
+    tapOption(app, veyra::test::practicePage(app)->state(), false);
     need(app, QStringLiteral("resultCard"));
     shootSettled(shooter, app.window(), QStringLiteral("zoom150_02_question_wrong"));
     app.app().navigator()->popToHome();

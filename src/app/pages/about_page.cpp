@@ -88,21 +88,11 @@ AboutPage::AboutPage(QWidget* parent) : Page(parent) {
     layout->addWidget(_licenceCard());
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("aboutScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    attachOverlayScrollBar(scroll);
-    scroll->setWidget(column);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->setAutoFillBackground(false);
-
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
     pageLayout->addWidget(titleBar);
-    pageLayout->addWidget(scroll, 1);
+    pageLayout->addWidget(scrollingColumn(column, QStringLiteral("aboutScroll")), 1);
 }
 
 QWidget* AboutPage::_folderCard(const QString& title, const QString& folder, const QString& name) {

@@ -12,7 +12,6 @@
 #include "widgets/dialog_answer.h"
 #include "widgets/divider.h"
 #include "widgets/error_page.h"
-#include "widgets/keyboard_focus.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigation_tile.h"
 #include "widgets/navigator.h"
@@ -27,9 +26,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -281,14 +279,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath tile;
-        tile.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(tile, Qt::white);
-        if (isDown() || hasKeyboardFocus(this)) {
-            painter.fillPath(tile, theme::black(0.08));
-        } else if (underMouse()) {
-            painter.fillPath(tile, theme::black(0.03));
-        }
+        paintTilePanel(painter, *this);
         painter.setPen(QColor::fromRgba(logoutRed));
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
@@ -343,18 +334,9 @@ MinePage::MinePage(QWidget* parent)
     layout->addLayout(logoutRow);
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("mineScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    attachOverlayScrollBar(scroll);
-    scroll->setWidget(column);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->setAutoFillBackground(false);
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(scroll);
+    pageLayout->addWidget(scrollingColumn(column, QStringLiteral("mineScroll")));
     // Tab goes from the edit button straight to the tile.
     setTabOrder(_scopes->editButton(), _logout);
     setTabOrder(_logout, about);

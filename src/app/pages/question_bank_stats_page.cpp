@@ -189,16 +189,7 @@ QWidget* QuestionBankStatsPage::_buildBody() {
     }
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("statsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    attachOverlayScrollBar(scroll);
-    scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    return scroll;
+    return scrollingColumn(list, QStringLiteral("statsScroll"));
 }
 
 void QuestionBankStatsPage::_close() {

@@ -27,6 +27,17 @@ void makeTappable(QWidget& widget) {
     widget.setCursor(Qt::PointingHandCursor);
 }
 
+void paintTilePanel(QPainter& painter, const QAbstractButton& tile) {
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(tile.rect()), 12, 12);
+    painter.fillPath(panel, Qt::white);
+    if (tile.isDown() || hasKeyboardFocus(&tile)) {
+        painter.fillPath(panel, theme::black(0.08));
+    } else if (tile.underMouse()) {
+        painter.fillPath(panel, theme::black(0.03));
+    }
+}
+
 namespace {
 
 void prepareButton(QAbstractButton& button, const QString& accessibleName) {

@@ -20,6 +20,10 @@ void makeTappable(QWidget& widget);
 // Every button of the screens handles its key presses through this first.
 bool clickOnEnter(QAbstractButton& button, QKeyEvent* event);
 
+// The panel of a full-width tile that is a button as a whole: white with corners of 12, washed
+// darker while pressed or focused from the keyboard and lightly under the pointer.
+void paintTilePanel(QPainter& painter, const QAbstractButton& tile);
+
 // The buttons of the screens. Each is a QAbstractButton, so it is reached by Tab, pressed by
 // Space or Enter, and offers screen readers its name and a press action. A click does not take
 // the keyboard focus from where the user is typing; a focused button shows a ring.

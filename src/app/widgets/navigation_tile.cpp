@@ -3,11 +3,9 @@
 #include "theme.h"
 #include "widgets/buttons.h"
 #include "widgets/icon_glyph.h"
-#include "widgets/keyboard_focus.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace veyra {
 
@@ -46,14 +44,7 @@ QSize NavigationTile::sizeHint() const {
 void NavigationTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(rect()), 12, 12);
-    painter.fillPath(tile, Qt::white);
-    if (isDown() || hasKeyboardFocus(this)) {
-        painter.fillPath(tile, theme::black(0.08));
-    } else if (underMouse()) {
-        painter.fillPath(tile, theme::black(0.03));
-    }
+    paintTilePanel(painter, *this);
     const qreal chevronLeft = width() - paddingX - chevronSize;
     paintGlyph(painter,
                QRectF(chevronLeft, (height() - chevronSize) / 2.0, chevronSize, chevronSize),

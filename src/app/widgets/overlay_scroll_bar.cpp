@@ -70,4 +70,17 @@ QScrollBar* attachOverlayScrollBar(QScrollArea* area) {
     return bar;
 }
 
+QScrollArea* scrollingColumn(QWidget* column, const QString& objectName) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    attachOverlayScrollBar(scroll);
+    scroll->setWidget(column);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->setAutoFillBackground(false);
+    return scroll;
+}
+
 } // namespace veyra

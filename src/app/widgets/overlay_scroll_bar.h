@@ -2,6 +2,8 @@
 
 class QScrollArea;
 class QScrollBar;
+class QString;
+class QWidget;
 
 namespace veyra {
 
@@ -10,5 +12,9 @@ namespace veyra {
 // so a column's margins stay even whether it scrolls or not. Returns the new bar, which `area`
 // owns.
 QScrollBar* attachOverlayScrollBar(QScrollArea* area);
+
+// A page's scrolling column: `column` in a frameless scroll area named `objectName` that
+// scrolls only vertically, with the thin bar above, both showing the page's background.
+QScrollArea* scrollingColumn(QWidget* column, const QString& objectName);
 
 } // namespace veyra
