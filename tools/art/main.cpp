@@ -16,7 +16,10 @@
 
 namespace {
 
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128};
+// The window and the Windows icon use 16 to 128 px; the Linux desktop's hicolor theme also
+// takes 256 px.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+constexpr int kLargestIcoSize = 128;
 
 bool writePng(const QImage& image, const QString& path) {
     // Quality 0 asks for the strongest compression.
@@ -53,9 +56,12 @@ int main(int argc, char** argv) {
     bool written = true;
     QList<QImage> icons;
     for (const int size : kIconSizes) {
-        icons.append(veyra::art::appIcon(size));
-        written &= writePng(icons.back(),
-                            root.filePath(QStringLiteral("src/host/icons/veyra_%1.png").arg(size)));
+        const QImage icon = veyra::art::appIcon(size);
+        if (size <= kLargestIcoSize) {
+            icons.append(icon);
+        }
+        written &=
+            writePng(icon, root.filePath(QStringLiteral("src/host/icons/veyra_%1.png").arg(size)));
     }
     written &= writeFile(veyra::art::icoFile(icons),
                          root.filePath(QStringLiteral("src/host/win/veyra_app.ico")));
