@@ -229,17 +229,26 @@ void tapOption(GuiApp& app, const veyra::PracticeSessionState& state, bool right
     throw std::runtime_error("no option to tap");
 }
 
-// The exam tab over the sample banks of three scopes in two subfields, and a practice through
-// the legal questions: unanswered, right, wrong, a multiple answer being changed, both sheets.
-void practiceFlow(Shooter& shooter) {
+// Options under which every verdict stays on screen for its picture.
+veyra::test::GuiAppOptions withVerdictsHeld() {
     veyra::test::GuiAppOptions options;
-    // Long enough that every verdict stays on screen for its picture.
     options.limits.practiceAdvance = std::chrono::minutes(10);
-    GuiApp app(options);
+    return options;
+}
+
+// The exam tab over the sample banks of scopes 16, 17 and 11, with no message showing.
+void openSampleExamTab(GuiApp& app) {
     expect(veyra::test::openExamTab(
                app, {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("11")}),
            "exam tab not loaded");
     clearMessages(app);
+}
+
+// The exam tab over the sample banks of three scopes in two subfields, and a practice through
+// the legal questions: unanswered, right, wrong, a multiple answer being changed, both sheets.
+void practiceFlow(Shooter& shooter) {
+    GuiApp app(withVerdictsHeld());
+    openSampleExamTab(app);
     shootSettled(shooter, app.window(), QStringLiteral("practice_02_exam_legal"));
 
     GuiApp::click(need(app, QStringLiteral("switchSubjectButton")));
@@ -290,18 +299,11 @@ void practiceFlow(Shooter& shooter) {
     shootSettled(shooter, app.window(), QStringLiteral("practice_10_answer_sheet_completion"));
 }
 
-} // namespace
-
 // The longest pages with the text at 150 % (Ctrl and + five times): the exam tab, a question
 // with its verdict and explanation, the statistics, the mine tab and the about page.
 void zoomedPages(Shooter& shooter) {
-    veyra::test::GuiAppOptions options;
-    options.limits.practiceAdvance = std::chrono::minutes(10);
-    GuiApp app(options);
-    expect(veyra::test::openExamTab(
-               app, {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("11")}),
-           "exam tab not loaded");
-    clearMessages(app);
+    GuiApp app(withVerdictsHeld());
+    openSampleExamTab(app);
     for (int step = 0; step < 5; ++step) {
         QTest::keyClick(&app.window(), Qt::Key_Equal, Qt::ControlModifier);
     }
@@ -328,6 +330,8 @@ void zoomedPages(Shooter& shooter) {
     need(app, QStringLiteral("aboutPage"));
     shootSettled(shooter, app.window(), QStringLiteral("zoom150_05_about"));
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
