@@ -48,7 +48,7 @@ int runApplication(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, char** argv) {
 #ifdef Q_OS_WIN
     // A GUI program has no console: take the one it was started from, if any.
     veyra::win::attachConsole();

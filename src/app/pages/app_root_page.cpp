@@ -211,8 +211,10 @@ void AppRootPage::_onAuthChanged() {
 
 void AppRootPage::_scheduleApplyAuthState() {
     AppContext::current().frames().addPostFrameCallback([self = QPointer<AppRootPage>(this)] {
-        if (Page::stillShown(self)) {
-            self->_applyAuthState();
+        // One read of the guarded pointer: GCC cannot tell that a second read is not null.
+        AppRootPage* const page = self.data();
+        if (page != nullptr && page->isStillShown()) {
+            page->_applyAuthState();
         }
     });
 }
