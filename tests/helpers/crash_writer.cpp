@@ -32,6 +32,11 @@
 #include <random>
 #include <unistd.h>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 using namespace veyra;
 
 namespace {
@@ -65,6 +70,10 @@ QStringList leafIds(const ExamScopeNode& root) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    // The lines go out as written: text mode would turn each "\n" into "\r\n".
+    _setmode(STDOUT_FILENO, _O_BINARY);
+#endif
     if (argc != 7) {
         std::fprintf(stderr,
                      "usage: %s DATA_DIR DOCUMENTS_DIR CATALOG_JSON ROUND SEED REWRITE_EVERY\n",

@@ -1,4 +1,5 @@
-// Kills a writing process (VEYRA_TEST_CRASH_WRITER_BINARY) with SIGKILL at random moments and
+// Kills a writing process (VEYRA_TEST_CRASH_WRITER_BINARY) at random moments (SIGKILL; on Windows
+// TerminateProcess, which the Windows build of this test does under wine) and
 // checks, after every kill, what a fresh context over the same folders finds: every write the
 // process had acknowledged, every stored answer well formed and one that was written, the right
 // number of answers in each session, a wrong set holding exactly the ids answered wrongly, and
@@ -40,6 +41,14 @@ const QString wrongIdsKey = QStringLiteral("wrong_question_ids");
 constexpr int rewriteEvery = 5;
 
 using SessionKey = std::pair<PracticeMode, TrainingSubject>;
+
+#ifdef Q_OS_WIN
+// QProcess::kill() ends a Windows process with TerminateProcess and this exit code.
+constexpr int killedExitCode = 0xf291;
+#else
+// QProcess reports the signal that ended a process as its exit code (ChildDeathTest below).
+constexpr int killedExitCode = SIGKILL;
+#endif
 
 struct IntendedAnswer {
     SessionKey session;
@@ -196,12 +205,11 @@ protected:
         }
         writer.kill();
         EXPECT_TRUE(writer.waitForFinished(30000));
-        // Killed by the test, not ended by a crash or an exit of its own: the signal that ended
-        // the process is its exit code (see ChildDeathTest below).
+        // Killed by the test, not ended by a crash or an exit of its own.
         EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit)
             << "round " << round << ": the writer exited by itself, code " << writer.exitCode();
-        EXPECT_EQ(writer.exitCode(), SIGKILL)
-            << "round " << round << ": the writer died of signal " << writer.exitCode();
+        EXPECT_EQ(writer.exitCode(), killedExitCode)
+            << "round " << round << ": the writer ended with " << writer.exitCode();
         output += writer.readAllStandardOutput();
         // A line cut off by the kill is not acknowledged.
         QStringList lines = QString::fromUtf8(output).split(u'\n');
@@ -482,6 +490,7 @@ protected:
     Tally _tally;
 };
 
+#ifndef Q_OS_WIN
 // The durability test tells a kill from a crash by the signal QProcess reports as exit code.
 TEST(ChildDeathTest, TheSignalThatEndedAChildIsItsExitCode) {
     for (const int signal : {SIGKILL, SIGSEGV, SIGABRT}) {
@@ -500,6 +509,7 @@ TEST(ChildDeathTest, TheSignalThatEndedAChildIsItsExitCode) {
     EXPECT_EQ(sleeper.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(sleeper.exitCode(), SIGKILL);
 }
+#endif
 
 TEST_F(CrashDurabilityTest, NoKillLosesAnAcknowledgedWrite) {
     const int rounds = envNumber("VEYRA_CRASH_ROUNDS", 100);

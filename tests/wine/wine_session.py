@@ -25,7 +25,8 @@ def log(text):
 
 class WineSession:
     def __init__(self, work_dir, probe, font):
-        self.work = tempfile.mkdtemp(prefix="wine-", dir=work_dir)
+        # Wine takes only an absolute prefix.
+        self.work = tempfile.mkdtemp(prefix="wine-", dir=os.path.abspath(work_dir))
         self.prefix = os.path.join(self.work, "prefix")
         self.probe_exe = probe
         self.font = font
@@ -58,11 +59,14 @@ class WineSession:
         self.display = ":" + number
         log(f"display {self.display}, prefix {self.prefix}")
         started = time.monotonic()
-        self.wine(["wineboot", "--init"], timeout=300)
+        code, output = self.wine(["wineboot", "--init"], timeout=300)
+        if code != 0:
+            raise Failure(f"wineboot failed ({code}): {output}")
         self.wait_wineserver()
-        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
-        os.makedirs(fonts, exist_ok=True)
-        shutil.copy(self.font, fonts)
+        if self.font:
+            fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
+            os.makedirs(fonts, exist_ok=True)
+            shutil.copy(self.font, fonts)
         log(f"prefix ready in {time.monotonic() - started:.0f} s")
 
     def environment(self, extra=None):
