@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes the login page and the signed-in shell of the Windows zip's veyra_app.exe as they look
-under wine, as PNGs: OUTDIR/windows-login.png and OUTDIR/windows-shell.png.
+under wine, as PNGs: OUTDIR/windows-login.png and OUTDIR/windows-shell.png, at 96 DPI, or with
+RATIO 2 at 192 DPI (OUTDIR/windows-login@2x.png and OUTDIR/windows-shell@2x.png).
 
-    screenshots.py ZIP PROBE_EXE VEYRA_SERVER SAMPLE_DATA FONT WORK_DIR OUTDIR
+    screenshots.py ZIP PROBE_EXE VEYRA_SERVER SAMPLE_DATA FONT WORK_DIR OUTDIR [RATIO]
 """
 import os
 import sys
@@ -15,8 +16,10 @@ from wine_session import WINDOW_TITLE, WineSession, bmp_to_png, log, wait_until 
 
 def main():
     archive, probe, server, sample, font, work_dir, out = sys.argv[1:8]
+    ratio = int(sys.argv[8]) if len(sys.argv) > 8 else 1
+    suffix = "" if ratio == 1 else f"@{ratio}x"
     os.makedirs(out, exist_ok=True)
-    session = WineSession(work_dir, probe, font)
+    session = WineSession(work_dir, probe, font, ratio)
     try:
         session.start()
         session.start_server(server, sample)
@@ -30,13 +33,13 @@ def main():
             log("the window did not appear")
             return 1
         time.sleep(3)
-        shoot(session, os.path.join(out, "windows-login.png"))
+        shoot(session, os.path.join(out, f"windows-login{suffix}.png"))
         before = session.server_count("catalog")
         session.probe("type", WINDOW_TITLE, "{WAIT}", "demo", "{ENTER}", "veyra2026", "{ENTER}")
         if not wait_until(lambda: session.server_count("catalog") > before, 30):
             log("the sign-in did not reach the server")
         time.sleep(5)
-        shoot(session, os.path.join(out, "windows-shell.png"))
+        shoot(session, os.path.join(out, f"windows-shell{suffix}.png"))
         session.probe("close", WINDOW_TITLE)
         process.wait(timeout=60)
     finally:

@@ -24,12 +24,14 @@ def log(text):
 
 
 class WineSession:
-    def __init__(self, work_dir, probe, font):
+    def __init__(self, work_dir, probe, font, ratio=1):
         # Wine takes only an absolute prefix.
         self.work = tempfile.mkdtemp(prefix="wine-", dir=os.path.abspath(work_dir))
         self.prefix = os.path.join(self.work, "prefix")
         self.probe_exe = probe
         self.font = font
+        # The device pixel ratio: the display's DPI is 96 times it, and the screen grows with it.
+        self.ratio = ratio
         self.display = None
         self.xvfb = None
         self.server = None
@@ -48,7 +50,8 @@ class WineSession:
     def start(self):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-dpi", "96",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{1920 * self.ratio}x{1080 * self.ratio}x24", "-dpi", str(96 * self.ratio),
              "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -62,6 +65,11 @@ class WineSession:
         code, output = self.wine(["wineboot", "--init"], timeout=300)
         if code != 0:
             raise Failure(f"wineboot failed ({code}): {output}")
+        if self.ratio != 1:
+            # Wine's system DPI, which Windows programs see as the monitor's.
+            self.wine(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                       "REG_DWORD", "/d", str(96 * self.ratio), "/f"])
+            self.wait_wineserver()
         self.wait_wineserver()
         if self.font:
             fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
