@@ -33,10 +33,7 @@ def main():
         run(session, app)
     finally:
         session.stop()
-    if session.failures:
-        log(f"{len(session.failures)} checks failed")
-        return 1
-    return 0
+    return session.exit_code()
 
 
 def run(session, app):

@@ -54,10 +54,7 @@ def main():
                       f"{rounds} kills and no acknowledged write lost")
     finally:
         session.stop()
-    if session.failures:
-        log(f"{len(session.failures)} checks failed")
-        return 1
-    return 0
+    return session.exit_code()
 
 
 if __name__ == "__main__":

@@ -24,10 +24,7 @@ def main():
             install_start_and_uninstall(session, setup, remove_data)
     finally:
         session.stop()
-    if session.failures:
-        log(f"{len(session.failures)} checks failed")
-        return 1
-    return 0
+    return session.exit_code()
 
 
 def install_start_and_uninstall(session, setup, remove_data):

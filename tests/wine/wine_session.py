@@ -46,6 +46,13 @@ class WineSession:
             self.failures.append(what)
         return condition
 
+    def exit_code(self):
+        """What the test program ends with: 1 when a check failed, after saying how many."""
+        if self.failures:
+            log(f"{len(self.failures)} checks failed")
+            return 1
+        return 0
+
     # --- the display and the prefix -----------------------------------------------------------
     def start(self):
         read_end, write_end = os.pipe()
