@@ -44,7 +44,8 @@ def main():
             [test, f"--gtest_filter={TEST_NAME}"], timeout=60 + 10 * int(rounds),
             extra={"WINEPATH": ";".join(dll_folders()), "VEYRA_CRASH_ROUNDS": rounds})
         # The kills' leftovers are many lines and say nothing here.
-        log("\n".join(line for line in output.splitlines() if "left behind" not in line))
+        log("\n".join(line for line in output.splitlines()
+                       if not line.startswith("crash durability: left behind")))
         session.check(code == 0, f"the test program ends with 0 (got {code})")
         session.check(re.search(rf"^\[       OK \] {TEST_NAME} \(\d+ ms\)\r?$", output, re.M)
                       is not None, "the crash-durability test ran and passed")
