@@ -9,7 +9,6 @@ a restart replays the saved session once.
 import os
 import sys
 import time
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_session import WINDOW_TITLE, WineSession, contains_anywhere, log, wait_until  # noqa: E402
@@ -25,10 +24,7 @@ def main():
     try:
         session.start()
         session.start_server(server, sample)
-        program_dir = os.path.join(session.work, "unpacked")
-        with zipfile.ZipFile(archive) as unpacked:
-            unpacked.extractall(program_dir)
-        app = os.path.join(program_dir, os.path.basename(archive)[: -len(".zip")], "veyra_app.exe")
+        app = session.unpack(archive)
         session.check(os.path.isfile(app), "the zip holds veyra_app.exe in its folder")
         run(session, app)
     finally:
@@ -98,11 +94,7 @@ def run(session, app):
     session.check(first.poll() is None, "the first instance keeps running")
 
     # Closing the window ends the program with 0.
-    session.probe("close", WINDOW_TITLE)
-    try:
-        code = first.wait(timeout=60)
-    except Exception:  # noqa: BLE001
-        code = None
+    code = session.close_window(first)
     session.check(code == 0, f"closing the window ends the program with 0 (got {code})")
 
     # A restart replays the saved session: one catalog request, with the password DPAPI gives
@@ -115,11 +107,7 @@ def run(session, app):
     time.sleep(3)
     session.check(session.server_count("catalog") == replays_before + 1,
                   "the session is replayed once")
-    session.probe("close", WINDOW_TITLE)
-    try:
-        code = again.wait(timeout=60)
-    except Exception:  # noqa: BLE001
-        code = None
+    code = session.close_window(again)
     session.check(code == 0, f"the restarted program closes with 0 (got {code})")
 
 

@@ -52,11 +52,7 @@ def install_start_and_uninstall(session, setup, remove_data):
     process = session.start_program([app], os.path.join(session.work, "installed.log"))
     window = session.window(WINDOW_TITLE, 90)
     session.check(window is not None, "the installed program shows its window")
-    session.probe("close", WINDOW_TITLE)
-    try:
-        code = process.wait(timeout=60)
-    except Exception:  # noqa: BLE001
-        code = None
+    code = session.close_window(process)
     session.check(code == 0, f"the installed program closes with 0 (got {code})")
     session.check(os.path.isdir(data_dir), "the program made its data folder")
 

@@ -8,7 +8,6 @@ RATIO 2 at 192 DPI (OUTDIR/windows-login@2x.png and OUTDIR/windows-shell@2x.png)
 import os
 import sys
 import time
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_session import WINDOW_TITLE, WineSession, bmp_to_png, log, wait_until  # noqa: E402
@@ -23,10 +22,7 @@ def main():
     try:
         session.start()
         session.start_server(server, sample)
-        program_dir = os.path.join(session.work, "unpacked")
-        with zipfile.ZipFile(archive) as unpacked:
-            unpacked.extractall(program_dir)
-        app = os.path.join(program_dir, os.path.basename(archive)[: -len(".zip")], "veyra_app.exe")
+        app = session.unpack(archive)
         process = session.start_program([app], os.path.join(session.work, "app.log"),
                                         {"VEYRA_SERVER_URL": session.server_url})
         if session.window(WINDOW_TITLE, 90) is None:
@@ -40,8 +36,7 @@ def main():
             log("the sign-in did not reach the server")
         time.sleep(5)
         shoot(session, os.path.join(out, f"windows-shell{suffix}.png"))
-        session.probe("close", WINDOW_TITLE)
-        process.wait(timeout=60)
+        session.close_window(process)
     finally:
         session.stop()
     return 0

@@ -11,6 +11,7 @@ import subprocess
 import tempfile
 import time
 import urllib.request
+import zipfile
 
 WINDOW_TITLE = "VeyraV1.1-windows"
 
@@ -114,6 +115,23 @@ class WineSession:
                                    stdout=sink, stderr=subprocess.STDOUT)
         self.processes.append(process)
         return process
+
+    def unpack(self, archive):
+        """Unpacks the Windows zip into the session; the path of its veyra_app.exe."""
+        program_dir = os.path.join(self.work, "unpacked")
+        with zipfile.ZipFile(archive) as unpacked:
+            unpacked.extractall(program_dir)
+        return os.path.join(program_dir, os.path.basename(archive)[: -len(".zip")],
+                            "veyra_app.exe")
+
+    def close_window(self, process):
+        """Closes the program's window as a user would; its exit code, or None when it did not
+        end within a minute."""
+        self.probe("close", WINDOW_TITLE)
+        try:
+            return process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            return None
 
     def wait_wineserver(self):
         subprocess.run(["wineserver", "-w"], env=self.environment(), timeout=300)
