@@ -1,6 +1,7 @@
 #include "services/practice_session_state.h"
 
 #include "data/question_from_json.h"
+#include "services/answer_judging.h"
 #include "services/app_context.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
@@ -138,17 +139,7 @@ QStringList PracticeSessionState::optionKeys() const {
 }
 
 QStringList PracticeSessionState::correctKeys() const {
-    QStringList keys;
-    if (_questions.isEmpty()) {
-        return keys;
-    }
-    for (const QString& line : currentQuestion().correctOptions()) {
-        const QString key = questionOptionKey(line);
-        if (!keys.contains(key)) {
-            keys.append(key);
-        }
-    }
-    return keys;
+    return _questions.isEmpty() ? QStringList() : correctOptionKeys(currentQuestion());
 }
 
 bool PracticeSessionState::isOptionSelected(int optionIndex) const {
@@ -281,11 +272,7 @@ void PracticeSessionState::submitAnswer() {
         return;
     }
     const Question question = currentQuestion();
-    const QStringList correct = correctKeys();
-    const bool isCorrect =
-        _selectedKeys.size() == correct.size() &&
-        std::all_of(_selectedKeys.cbegin(), _selectedKeys.cend(),
-                    [&correct](const QString& key) { return correct.contains(key); });
+    const bool isCorrect = isAnswerCorrect(_selectedKeys, correctKeys());
     const bool isLast = isLastQuestion();
     try {
         _progress.recordAnswer(_currentIndex, isCorrect, _mode, question.id(), _selectedKeys,
