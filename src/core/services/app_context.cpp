@@ -1,5 +1,6 @@
 #include "services/app_context.h"
 
+#include "platform/monotonic_clock.h"
 #include "services/store_in_use_error.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,14 @@ AppContext::~AppContext() {
     if (currentContext == this) {
         currentContext = nullptr;
     }
+}
+
+ExamClockReading AppContext::examClockNow() const {
+    if (_options.examClock) {
+        return _options.examClock();
+    }
+    return ExamClockReading{.monotonic = monotonicTimeIncludingSleep(),
+                            .wall = std::chrono::system_clock::now()};
 }
 
 AppContext& AppContext::current() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/exam_clock_reading.h"
 #include "platform/preferences_store.h"
 #include "platform/store_owner_lock.h"
 #include "utils/frame_scheduler.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -41,6 +43,9 @@ struct AppContextOptions {
     // reach a server whose certificate its own test authority issued. Certificates are checked
     // as always; the product leaves this empty.
     QList<QSslCertificate> extraCaCertificates;
+    // Reads the clocks a timed exam runs on; empty means the system's (the monotonic clock that
+    // counts sleep, and the wall clock). Tests put a fake clock here and never sleep.
+    std::function<ExamClockReading()> examClock;
 };
 
 // Owns the process-wide services and what they depend on. Production code runs on the default
@@ -79,6 +84,7 @@ public:
     PreferencesStore& preferences() { return *_preferences; }
     FrameScheduler& frames() { return _frames; }
     QNetworkAccessManager& network() { return _network; }
+    ExamClockReading examClockNow() const;
 
     // The context's one instance of a service, created on first use with the context.
     template <class Service> Service& service() {
