@@ -5,6 +5,7 @@
 //   veyra_fuzz_seeds OUTDIR     → OUTDIR/<target>/<seed>
 #include "data/json_value.h"
 #include "models/practice_records.h"
+#include "models/timed_exam_attempt.h"
 #include "platform/preferences_store.h"
 #include "services/question_bank_loading.h"
 #include "services/user_exam_scope_storage.h"
@@ -182,6 +183,32 @@ void sessionSeeds() {
     }
 }
 
+void timedExamSeeds() {
+    const QString target = QStringLiteral("timed_exam_attempt");
+    const ExamClockReading start{
+        .monotonic = std::chrono::hours(3),
+        .wall = std::chrono::system_clock::time_point(std::chrono::milliseconds(1797411600000))};
+    const ExamClockReading later{.monotonic = start.monotonic + std::chrono::minutes(7),
+                                 .wall = start.wall + std::chrono::minutes(7)};
+    TimedExamAttempt attempt(
+        QStringLiteral("2026-12-16T09:00:00Z"),
+        TimedExamPaper{.questionIds = {QStringLiteral("16_77"), QStringLiteral("16_n3"),
+                                       QStringLiteral("法律\"引号\\ 🧪\n")},
+                       .subject = TrainingSubject::professional,
+                       .subfieldId = QStringLiteral("5"),
+                       .subfieldTitle = QStringLiteral("法医病理"),
+                       .durationMinutes = 120,
+                       .passPercent = 60},
+        start);
+    attempt.setAnswer(0, {QStringLiteral("B")}, later);
+    attempt.setAnswer(1, {QStringLiteral("C"), QStringLiteral("A")}, later);
+    attempt.setFlagged(2, true, later);
+    writeSeed(target, QStringLiteral("in-progress"), attempt.toJsonText().toUtf8());
+    attempt.handIn(later);
+    writeSeed(target, QStringLiteral("handed-in"), attempt.toJsonText().toUtf8());
+    writeDeepSeeds(target, {QByteArray(R"({"x":DEEP,)") + attempt.toJsonText().toUtf8().mid(1)});
+}
+
 // The records of a journal file as the journal target's input: a flags byte, then each
 // record's payload behind a 2-byte length (records of 64 KiB and more are left out).
 QByteArray journalInput(const QByteArray& file) {
@@ -286,6 +313,7 @@ int main(int argc, char** argv) {
     catalogSeeds();
     iniSeeds();
     sessionSeeds();
+    timedExamSeeds();
     journalSeeds();
     serverSeeds();
     return 0;

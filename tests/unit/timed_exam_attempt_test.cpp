@@ -1,6 +1,8 @@
 #include "models/timed_exam_attempt.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 using namespace veyra;
@@ -55,7 +57,7 @@ QStringList keys(std::initializer_list<const char16_t*> texts) {
 // The stored text of `attempt` after a run ends, read back by the next run.
 TimedExamAttempt storedAndReadBack(const TimedExamAttempt& attempt) {
     const std::optional<TimedExamAttempt> read =
-        TimedExamAttempt::fromJsonText(attempt.toJsonText());
+        TimedExamAttempt::fromJson(Json::parse(attempt.toJsonText().toStdString()));
     EXPECT_TRUE(read.has_value());
     return read.value_or(attempt);
 }
@@ -148,7 +150,7 @@ TEST(TimedExamAttempt, TimeRunsOnWhileTheApplicationIsClosed) {
     TimedExamAttempt resumed = storedAndReadBack(attempt);
     // Before the new run anchors its clock, the wall clock measures the time since the save.
     EXPECT_EQ(resumed.elapsed(clock.now()), 30min);
-    resumed.resume(clock.now());
+    resumed.checkpoint(clock.now());
     EXPECT_EQ(resumed.elapsed(clock.now()), 30min);
     EXPECT_EQ(resumed.answerAt(0), keys({u"A"}));
     clock.pass(5min);
@@ -163,7 +165,7 @@ TEST(TimedExamAttempt, AClockSetBackWhileClosedGivesNoTimeBack) {
     attempt.checkpoint(clock.now());
     clock.restartAfter(-3h);
     TimedExamAttempt resumed = storedAndReadBack(attempt);
-    resumed.resume(clock.now());
+    resumed.checkpoint(clock.now());
     EXPECT_EQ(resumed.elapsed(clock.now()), 40min);
 }
 
@@ -174,7 +176,7 @@ TEST(TimedExamAttempt, APaperWhoseTimeRanOutWhileClosedIsHandedInWithTheWholeDur
     attempt.setAnswer(2, keys({u"B"}), clock.now());
     clock.restartAfter(3h);
     TimedExamAttempt resumed = storedAndReadBack(attempt);
-    resumed.resume(clock.now());
+    resumed.checkpoint(clock.now());
     ASSERT_TRUE(resumed.isTimeUp(clock.now()));
 
     EXPECT_TRUE(resumed.handIn(clock.now()));
@@ -251,6 +253,10 @@ TEST(TimedExamAttempt, ReadingRejectsEveryFormItDoesNotWrite) {
         {"state", "handed_in"}, // without "ended_at"
         {"started_at", 1.5},
         {"elapsed_ms", -1},
+        {"elapsed_ms", 4102444800001},
+        {"started_at", -1},
+        {"checkpoint_at", std::numeric_limits<std::int64_t>::min()},
+        {"checkpoint_at", 4102444800001},
         {"checkpoint_at", nullptr},
         {"answers", Json::array({Json::array(), Json::array()})},
         {"answers", Json::array({Json::array({"A", "A"}), Json::array(), Json::array()})},
@@ -268,8 +274,14 @@ TEST(TimedExamAttempt, ReadingRejectsEveryFormItDoesNotWrite) {
         EXPECT_FALSE(TimedExamAttempt::fromJson(damaged).has_value())
             << c.member << " = " << c.value.dump();
     }
-    for (const char* text : {"", "[]", "null", "{\"id\":\"a1\"", "{}"}) {
-        EXPECT_FALSE(TimedExamAttempt::fromJsonText(QString::fromUtf8(text)).has_value()) << text;
+    attempt.handIn(clock.now());
+    for (const Json& endedAt : {Json(-1), Json("1797411600000"), Json(nullptr)}) {
+        Json damaged = attempt.toJson();
+        damaged["ended_at"] = endedAt;
+        EXPECT_FALSE(TimedExamAttempt::fromJson(damaged).has_value()) << endedAt.dump();
+    }
+    for (const Json& notAnObject : {Json(), Json::array(), Json("a1"), Json::object()}) {
+        EXPECT_FALSE(TimedExamAttempt::fromJson(notAnObject).has_value()) << notAnObject.dump();
     }
 }
 

@@ -70,3 +70,19 @@ TEST(TimedExamStore, ADamagedStoredAttemptIsIgnoredAndLeftForTheNextSave) {
     TimedExamStore(app->preferences()).saveCurrent(sampleAttempt());
     EXPECT_EQ(TimedExamStore(app->preferences()).current(), sampleAttempt());
 }
+
+TEST(TimedExamStore, TextsThatAreNotAnAttemptReadAsNothingWithoutThrowing) {
+    const QString deep = QString(200000, u'[') + QString(200000, u']');
+    const QString deepMember =
+        sampleAttempt().toJsonText().chopped(1) + QStringLiteral(",\"x\":") + deep + u'}';
+    for (const QString& text :
+         {QString(), QStringLiteral("null"), QStringLiteral("{\"id\":\"a1\""), deep,
+          sampleAttempt().toJsonText().replace(QStringLiteral("\"elapsed_ms\":"),
+                                               QStringLiteral("\"elapsed_ms\":1e999,\"y\":"))}) {
+        EXPECT_FALSE(TimedExamStore::readAttemptText(text).has_value())
+            << text.left(80).toStdString();
+    }
+    EXPECT_EQ(TimedExamStore::readAttemptText(sampleAttempt().toJsonText()), sampleAttempt());
+    // A member this version does not know is passed over, however deep it nests.
+    EXPECT_EQ(TimedExamStore::readAttemptText(deepMember), sampleAttempt());
+}

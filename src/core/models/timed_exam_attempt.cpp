@@ -15,6 +15,9 @@ namespace {
 
 // Longest paper the setup offers is three hours; a stored duration beyond a day is damage.
 constexpr int longestDurationMinutes = 24 * 60;
+// Stored times and spans lie between 1970 and 2100: beyond that they are damage, and the
+// difference of two of them, in the system clock's nanoseconds, would overflow.
+constexpr qint64 latestStoredMilliseconds = 4102444800000;
 
 std::string utf8(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -68,6 +71,14 @@ std::optional<qint64> integerMember(const Json& object, const char* name) {
         return static_cast<qint64>(unsignedValue);
     }
     return value->get<qint64>();
+}
+
+std::optional<qint64> storedTimeMember(const Json& object, const char* name) {
+    const std::optional<qint64> value = integerMember(object, name);
+    if (!value || *value < 0 || *value > latestStoredMilliseconds) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<int> integerMemberIn(const Json& object, const char* name, int lowest, int highest) {
@@ -252,14 +263,6 @@ milliseconds TimedExamAttempt::remaining(ExamClockReading now) const {
     return std::max(duration() - elapsed(now), milliseconds(0));
 }
 
-void TimedExamAttempt::resume(ExamClockReading now) {
-    if (!isInProgress()) {
-        return;
-    }
-    _checkpointMonotonic.reset();
-    checkpoint(now);
-}
-
 void TimedExamAttempt::checkpoint(ExamClockReading now) {
     if (!isInProgress()) {
         return;
@@ -338,11 +341,11 @@ std::optional<TimedExamAttempt> TimedExamAttempt::fromJson(const Json& json) {
     const std::optional<QString> stateName = textMember(json, "state");
     const std::optional<TimedExamState> state =
         stateName ? timedExamStateFromName(*stateName) : std::nullopt;
-    const std::optional<qint64> startedAt = integerMember(json, "started_at");
-    const std::optional<qint64> elapsedMs = integerMember(json, "elapsed_ms");
-    const std::optional<qint64> checkpointAt = integerMember(json, "checkpoint_at");
-    const std::optional<qint64> endedAt = integerMember(json, "ended_at");
-    if (!paper || !id || !state || !startedAt || !elapsedMs || *elapsedMs < 0 || !checkpointAt ||
+    const std::optional<qint64> startedAt = storedTimeMember(json, "started_at");
+    const std::optional<qint64> elapsedMs = storedTimeMember(json, "elapsed_ms");
+    const std::optional<qint64> checkpointAt = storedTimeMember(json, "checkpoint_at");
+    const std::optional<qint64> endedAt = storedTimeMember(json, "ended_at");
+    if (!paper || !id || !state || !startedAt || !elapsedMs || !checkpointAt ||
         (*state != TimedExamState::inProgress && !endedAt)) {
         return std::nullopt;
     }
@@ -366,15 +369,6 @@ std::optional<TimedExamAttempt> TimedExamAttempt::fromJson(const Json& json) {
     attempt._answers = std::move(*answers);
     attempt._flagged = std::move(*flagged);
     return attempt;
-}
-
-std::optional<TimedExamAttempt> TimedExamAttempt::fromJsonText(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (json.is_discarded()) {
-        return std::nullopt;
-    }
-    return fromJson(json);
 }
 
 bool TimedExamAttempt::operator==(const TimedExamAttempt& other) const {

@@ -81,11 +81,10 @@ public:
     std::chrono::milliseconds remaining(ExamClockReading now) const;
     bool isTimeUp(ExamClockReading now) const { return remaining(now).count() == 0; }
 
-    // The first reading of a run that found this attempt stored: the time that passed while the
-    // application was closed is added, and the monotonic clock measures from here on.
-    void resume(ExamClockReading now);
     // Folds the time since the last checkpoint into the elapsed time (as every change does), so
-    // that what is stored next is current.
+    // that what is stored next is current. The first checkpoint of a run that found this
+    // attempt stored adds the time that passed while the application was closed; from there on
+    // the monotonic clock measures.
     void checkpoint(ExamClockReading now);
     // Ends the attempt; nothing when it has already ended.
     bool handIn(ExamClockReading now);
@@ -101,10 +100,11 @@ public:
     QString toJsonText() const;
     // The attempt a stored form describes, or nothing when it is not exactly such a form (a
     // member missing or of another type, an unknown subject or state, a repeated question id,
-    // an answer list of another length, a flag outside the paper, a negative elapsed time, a
-    // duration or pass line out of range). Members not named above are ignored.
+    // an answer list of another length, a flag outside the paper, a time or elapsed time before
+    // 1970 or after 2100, a duration or pass line out of range). Members not named above are
+    // ignored. (The stored text is parsed by TimedExamStore, with the parser that withstands any
+    // depth.)
     static std::optional<TimedExamAttempt> fromJson(const nlohmann::ordered_json& json);
-    static std::optional<TimedExamAttempt> fromJsonText(const QString& text);
 
     bool operator==(const TimedExamAttempt& other) const;
 

@@ -1,8 +1,10 @@
 #include "services/timed_exam_store.h"
 
+#include "data/json_value.h"
 #include "platform/preferences_store.h"
 
 #include <QDebug>
+#include <nlohmann/json.hpp>
 
 namespace veyra {
 
@@ -11,7 +13,7 @@ std::optional<TimedExamAttempt> TimedExamStore::current() const {
     if (!text) {
         return std::nullopt;
     }
-    std::optional<TimedExamAttempt> attempt = TimedExamAttempt::fromJsonText(*text);
+    std::optional<TimedExamAttempt> attempt = readAttemptText(*text);
     if (!attempt) {
         qWarning().noquote() << "Stored timed exam cannot be read, ignoring it:"
                              << currentAttemptKey;
@@ -25,6 +27,16 @@ void TimedExamStore::saveCurrent(const TimedExamAttempt& attempt) {
 
 void TimedExamStore::clearCurrent() {
     _store.remove(currentAttemptKey);
+}
+
+std::optional<TimedExamAttempt> TimedExamStore::readAttemptText(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    const Json document =
+        parseJson(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), false);
+    if (document.is_discarded()) {
+        return std::nullopt;
+    }
+    return TimedExamAttempt::fromJson(document);
 }
 
 } // namespace veyra

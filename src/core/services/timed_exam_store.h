@@ -25,6 +25,11 @@ public:
     void saveCurrent(const TimedExamAttempt& attempt);
     void clearCurrent();
 
+    // The attempt a stored text describes (TimedExamAttempt::fromJson of the document it
+    // parses to), or nothing when it is not JSON or not such a form; never throws, however
+    // damaged or deeply nested the text.
+    static std::optional<TimedExamAttempt> readAttemptText(const QString& text);
+
 private:
     PreferencesStore& _store;
 };
