@@ -78,6 +78,24 @@ TEST(TimedExamDraw, DrawsTheMockPaperOfTheSubjectInTheSelectedScopes) {
     expectPaperMatchesQuestions(both);
 }
 
+TEST(TimedExamDraw, TheCompositionCountsEachTypeOnThePaperInTypeOrder) {
+    const TimedExamSetup setup{.subject = TrainingSubject::professional,
+                               .subfield = std::nullopt,
+                               .durationMinutes = 120,
+                               .passPercent = 60};
+    const QuestionBank bank = sampleBank();
+    const QList<TimedExamTypeCount> expected = {
+        {QuestionType::single, 50}, {QuestionType::multiple, 20}, {QuestionType::judge, 5}};
+    // Single-choice questions fill their own 40 places and 10 the indefinite ones leave empty.
+    for (int draw = 0; draw < 3; ++draw) {
+        EXPECT_EQ(
+            paperComposition(
+                drawTimedExam(bank, {QStringLiteral("16"), QStringLiteral("17")}, setup).questions),
+            expected);
+    }
+    EXPECT_TRUE(paperComposition(QuestionList()).isEmpty());
+}
+
 TEST(TimedExamDraw, ASubfieldPaperTakesOnlyTheSelectedLeavesOfTheSubfield) {
     const TimedExamSetup setup{.subject = TrainingSubject::professional,
                                .subfield = pathology,

@@ -2,6 +2,8 @@
 
 #include "services/question_bank_selection.h"
 
+#include <array>
+
 namespace veyra {
 
 DrawnTimedExam drawTimedExam(const QuestionBank& bank, const QStringList& selectedScopeIds,
@@ -22,6 +24,20 @@ DrawnTimedExam drawTimedExam(const QuestionBank& bank, const QStringList& select
         drawn.paper.questionIds.append(question.id());
     }
     return drawn;
+}
+
+QList<TimedExamTypeCount> paperComposition(const QuestionList& questions) {
+    std::array<int, 4> counts{};
+    for (const Question& question : questions) {
+        ++counts[static_cast<size_t>(question.type())];
+    }
+    QList<TimedExamTypeCount> composition;
+    for (const auto& [type, quota] : mockExamQuota) {
+        if (const int count = counts[static_cast<size_t>(type)]; count > 0) {
+            composition.append({type, count});
+        }
+    }
+    return composition;
 }
 
 } // namespace veyra
