@@ -339,8 +339,10 @@ std::optional<TimedExamAttempt> TimedExamAttempt::fromJson(const Json& json) {
     std::optional<TimedExamPaper> paper = paperFromJson(json);
     std::optional<QString> id = textMember(json, "id");
     const std::optional<QString> stateName = textMember(json, "state");
-    const std::optional<TimedExamState> state =
-        stateName ? timedExamStateFromName(*stateName) : std::nullopt;
+    std::optional<TimedExamState> state;
+    if (stateName) {
+        state = timedExamStateFromName(*stateName);
+    }
     const std::optional<qint64> startedAt = storedTimeMember(json, "started_at");
     const std::optional<qint64> elapsedMs = storedTimeMember(json, "elapsed_ms");
     const std::optional<qint64> checkpointAt = storedTimeMember(json, "checkpoint_at");
