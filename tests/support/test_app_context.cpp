@@ -28,6 +28,7 @@ void TestAppContext::start() {
     contextOptions.limits = _options.limits;
     contextOptions.frameMode = _options.frameMode;
     contextOptions.extraCaCertificates = _options.extraCaCertificates;
+    contextOptions.examClock = _options.examClock;
     _context = std::make_unique<AppContext>(std::move(contextOptions));
     AppContext::setCurrent(_context.get());
 }

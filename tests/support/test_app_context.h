@@ -14,6 +14,8 @@ struct TestAppContextOptions {
     FrameScheduler::Mode frameMode = FrameScheduler::Mode::Manual;
     bool withDocumentsFolder = true;
     QList<QSslCertificate> extraCaCertificates;
+    // The clocks timed exams run on; empty for the system's.
+    std::function<ExamClockReading()> examClock;
 };
 
 // An AppContext over fresh temporary data and documents folders, current while this object

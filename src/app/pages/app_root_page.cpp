@@ -7,6 +7,7 @@
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
 #include "services/practice_progress_service.h"
+#include "services/timed_exam_service.h"
 #include "services/question_bank_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
@@ -189,6 +190,7 @@ QCoro::Task<> AppRootPage::_startup() {
         // Both load synchronously from the preferences, so "together" is one after the other.
         AppSettingsService::instance().init();
         PracticeProgressService::instance().init();
+        TimedExamService::instance().init();
         co_await AuthService::instance().bootstrap();
     } catch (const std::exception& failure) {
         if (stillShown(self)) {

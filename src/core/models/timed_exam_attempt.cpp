@@ -1,5 +1,7 @@
 #include "models/timed_exam_attempt.h"
 
+#include "models/stored_json.h"
+
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -10,105 +12,12 @@ namespace veyra {
 using Json = nlohmann::ordered_json;
 using std::chrono::milliseconds;
 using WallTime = std::chrono::system_clock::time_point;
+using namespace stored_json;
 
 namespace {
 
 // Longest paper the setup offers is three hours; a stored duration beyond a day is damage.
 constexpr int longestDurationMinutes = 24 * 60;
-// Stored times and spans lie between 1970 and 2100: beyond that they are damage, and the
-// difference of two of them, in the system clock's nanoseconds, would overflow.
-constexpr qint64 latestStoredMilliseconds = 4102444800000;
-
-std::string utf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-qint64 epochMilliseconds(WallTime moment) {
-    return std::chrono::duration_cast<milliseconds>(moment.time_since_epoch()).count();
-}
-
-WallTime wallTimeAt(qint64 epochMs) {
-    return WallTime(std::chrono::duration_cast<WallTime::duration>(milliseconds(epochMs)));
-}
-
-Json stringArray(const QStringList& texts) {
-    Json array = Json::array();
-    for (const QString& text : texts) {
-        array.push_back(utf8(text));
-    }
-    return array;
-}
-
-// The member `name` unless it is missing or null.
-const Json* presentMember(const Json& object, const char* name) {
-    const auto it = object.find(name);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::optional<QString> textMember(const Json& object, const char* name) {
-    const Json* value = presentMember(object, name);
-    if (value == nullptr || !value->is_string()) {
-        return std::nullopt;
-    }
-    return fromUtf8(value->get_ref<const std::string&>());
-}
-
-std::optional<qint64> integerMember(const Json& object, const char* name) {
-    const Json* value = presentMember(object, name);
-    if (value == nullptr || !value->is_number_integer()) {
-        return std::nullopt;
-    }
-    if (value->is_number_unsigned()) {
-        const auto unsignedValue = value->get<std::uint64_t>();
-        if (unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
-            return std::nullopt;
-        }
-        return static_cast<qint64>(unsignedValue);
-    }
-    return value->get<qint64>();
-}
-
-std::optional<qint64> storedTimeMember(const Json& object, const char* name) {
-    const std::optional<qint64> value = integerMember(object, name);
-    if (!value || *value < 0 || *value > latestStoredMilliseconds) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int> integerMemberIn(const Json& object, const char* name, int lowest, int highest) {
-    const std::optional<qint64> value = integerMember(object, name);
-    if (!value || *value < lowest || *value > highest) {
-        return std::nullopt;
-    }
-    return static_cast<int>(*value);
-}
-
-// A list of distinct texts; nothing when any element is not a text or repeats.
-std::optional<QStringList> distinctTexts(const Json& array) {
-    if (!array.is_array()) {
-        return std::nullopt;
-    }
-    QStringList texts;
-    QSet<QString> seen;
-    for (const Json& element : array) {
-        if (!element.is_string()) {
-            return std::nullopt;
-        }
-        const QString text = fromUtf8(element.get_ref<const std::string&>());
-        if (seen.contains(text)) {
-            return std::nullopt;
-        }
-        seen.insert(text);
-        texts.append(text);
-    }
-    return texts;
-}
 
 std::optional<TimedExamPaper> paperFromJson(const Json& json) {
     const std::optional<QString> subjectName = textMember(json, "subject");

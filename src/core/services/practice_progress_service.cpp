@@ -127,6 +127,21 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     return record;
 }
 
+void PracticeProgressService::addWrongIds(const QStringList& questionIds) {
+    QStringList wrongIds = _wrongIds;
+    for (const QString& id : questionIds) {
+        if (!wrongIds.contains(id)) {
+            wrongIds.append(id);
+        }
+    }
+    if (wrongIds.size() == _wrongIds.size()) {
+        return;
+    }
+    _store().setStringList(wrongIdsKey, wrongIds);
+    _wrongIds = std::move(wrongIds);
+    notifyListenersNextFrame();
+}
+
 void PracticeProgressService::resetSession(PracticeMode mode, TrainingSubject subject) {
     // Removed from the store first: when that fails, the session in memory is still the one the
     // store holds.

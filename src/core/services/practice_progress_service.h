@@ -50,6 +50,10 @@ public:
     QuestionAnswerRecord recordAnswer(int index, bool isCorrect, PracticeMode mode,
                                       const QString& questionId, const QStringList& selectedKeys,
                                       TrainingSubject subject);
+    // Adds the questions answered wrongly outside the practice sessions (a handed-in timed
+    // paper) to the wrong set, by the rule of a wrong practice answer; ids already in it stay
+    // where they are. No write and no notification when nothing is new.
+    void addWrongIds(const QStringList& questionIds);
     // Starts the session over (empty, kept in memory) and removes its stored form; the wrong set
     // stays as it is.
     void resetSession(PracticeMode mode, TrainingSubject subject);

@@ -6,8 +6,9 @@ namespace veyra {
 // which kills the process at random moments can tell where its kills landed. Nothing listens in
 // the application, where a report costs a load and a branch.
 enum class ProbedWrite {
-    journalRewrite, // the preferences journal written afresh and renamed over the old one
-    scopeFileSave,  // a user's scope file written and renamed over the old one
+    journalRewrite,    // the preferences journal written afresh and renamed over the old one
+    scopeFileSave,     // a user's scope file written and renamed over the old one
+    timedExamFileSave, // a timed exam's paper, review or summary written and renamed
 };
 
 using WriteProbeListener = void (*)(ProbedWrite write, bool finished);
