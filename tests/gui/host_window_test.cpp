@@ -101,7 +101,8 @@ private Q_SLOTS:
                                              .serverBaseUrl = {},
                                              .frameMode = veyra::FrameScheduler::Mode::Manual,
                                              .withDocumentsFolder = true,
-                                             .extraCaCertificates = {}});
+                                             .extraCaCertificates = {},
+                                             .examClock = {}});
         bool hiddenBeforeTheFrame = false;
         bool shownAfterTheFrame = false;
         QTimer::singleShot(0, [&] {

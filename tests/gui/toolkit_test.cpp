@@ -282,7 +282,7 @@ private Q_SLOTS:
 
     void everyGlyphHasADrawingOfItsOwnInsideTheGrid() {
         const QRectF grid(0, 0, 24, 24);
-        for (int index = 0; index <= static_cast<int>(veyra::Glyph::arrowRight); ++index) {
+        for (int index = 0; index <= static_cast<int>(veyra::Glyph::deleteOutline); ++index) {
             const auto glyph = static_cast<veyra::Glyph>(index);
             for (const auto style : {veyra::GlyphStyle::filled, veyra::GlyphStyle::outlined}) {
                 const QPainterPath drawn = veyra::glyphShape(glyph, style, true);

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace veyra;
@@ -29,15 +28,18 @@ DrawnTimedExam fourQuestionPaper() {
     drawn.paper.subject = TrainingSubject::professional;
     drawn.paper.durationMinutes = 60;
     drawn.paper.passPercent = 50;
-    drawn.questions =
-        QuestionList({question(QStringLiteral("q1"), QuestionType::single, {QStringLiteral("乙")}),
-                      question(QStringLiteral("q2"), QuestionType::multiple,
-                               {QStringLiteral("甲"), QStringLiteral("丙")}),
-                      question(QStringLiteral("q3"), QuestionType::judge, {QStringLiteral("甲")},
-                               QStringLiteral("17")),
-                      question(QStringLiteral("q4"), QuestionType::single, {QStringLiteral("丁")},
-                               QStringLiteral("99"))},
-                     QuestionList::Numbering::fromOne);
+    QList<Question> questions = {
+        question(QStringLiteral("q1"), QuestionType::single, {QStringLiteral("B")}),
+        question(QStringLiteral("q2"), QuestionType::multiple,
+                 {QStringLiteral("A"), QStringLiteral("C")}),
+        question(QStringLiteral("q3"), QuestionType::judge, {QStringLiteral("A")},
+                 QStringLiteral("17")),
+        question(QStringLiteral("q4"), QuestionType::single, {QStringLiteral("D")},
+                 QStringLiteral("99"))};
+    for (int index = 0; index < questions.size(); ++index) {
+        questions[index] = questions.at(index).withNumber(index + 1);
+    }
+    drawn.questions = QuestionList(std::move(questions));
     for (const Question& each : drawn.questions) {
         drawn.paper.questionIds.append(each.id());
     }
@@ -126,7 +128,11 @@ TEST_F(TimedExamServiceTest, ASingleChoiceTapReplacesAndAMultipleTapToggles) {
 
 TEST_F(TimedExamServiceTest, AtZeroThePaperIsHandedInByItself) {
     startFourQuestions();
-    QSignalSpy handedIn(&service(), &TimedExamService::handedIn);
+    QList<std::pair<QString, bool>> handedIn;
+    QObject::connect(&service(), &TimedExamService::handedIn,
+                     [&handedIn](const QString& id, bool automatic) {
+                         handedIn.append({id, automatic});
+                     });
     service().tapOption(0, QStringLiteral("B"));
     clock.advance(60min - 1ms);
     EXPECT_FALSE(service().checkTime());
@@ -135,10 +141,10 @@ TEST_F(TimedExamServiceTest, AtZeroThePaperIsHandedInByItself) {
     EXPECT_TRUE(service().checkTime());
     EXPECT_FALSE(service().hasAttempt());
     ASSERT_EQ(handedIn.size(), 1);
-    EXPECT_EQ(handedIn.at(0).at(1).toBool(), true);
+    EXPECT_TRUE(handedIn.at(0).second);
     ASSERT_EQ(service().history().size(), 1);
     const TimedExamSummary& summary = service().history().first();
-    EXPECT_EQ(summary.id, handedIn.at(0).at(0).toString());
+    EXPECT_EQ(summary.id, handedIn.at(0).first);
     EXPECT_EQ(summary.elapsed, 60min);
     EXPECT_EQ(summary.overall, (TimedExamTally{1, 4}));
     EXPECT_FALSE(summary.passed);

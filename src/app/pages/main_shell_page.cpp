@@ -12,6 +12,7 @@
 #include "widgets/buttons.h"
 #include "widgets/error_display.h"
 #include "widgets/error_page.h"
+#include "widgets/exam_setup_prompt.h"
 #include "widgets/icon_glyph.h"
 #include "widgets/keyboard_focus.h"
 #include "widgets/navigator.h"
@@ -61,36 +62,6 @@ public:
         label->setObjectName(QStringLiteral("placeholderText"));
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(label);
-    }
-};
-
-// The exam tab of a user without a scope selection: what to do, and the button that does it.
-class ExamSetupPrompt : public QWidget {
-public:
-    explicit ExamSetupPrompt(std::function<void()> action) {
-        setObjectName(QStringLiteral("examSetupPrompt"));
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(32, 32, 32, 32);
-        layout->setSpacing(0);
-        layout->addStretch(1);
-        layout->addWidget(new GlyphView(Glyph::checklist, 64, theme::rgb(theme::lightGrey)), 0,
-                          Qt::AlignHCenter);
-        layout->addSpacing(16);
-        QLabel* text =
-            centredText(QStringLiteral("请先设置考试范围"), theme::font(16), theme::black(0.54));
-        text->setObjectName(QStringLiteral("examSetupText"));
-        layout->addWidget(text);
-        layout->addSpacing(24);
-        auto* button = new FilledButton(QStringLiteral("设置考试范围"), theme::rgb(theme::accent));
-        button->setObjectName(QStringLiteral("examSetupButton"));
-        button->setFixedHeight(40);
-        button->setCornerRadius(20);
-        button->setLabelFont(theme::font(14, QFont::Medium));
-        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        button->setFixedWidth(button->sizeHint().width());
-        connect(button, &QAbstractButton::clicked, this, std::move(action));
-        layout->addWidget(button, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
     }
 };
 

@@ -34,6 +34,17 @@ QString stateWord(AnswerCellState state) {
     return {};
 }
 
+// The mark of a flagged cell: its top right corner in orange, inside the cell's rounding.
+void paintFlagCorner(QPainter& painter, const QRectF& cell, const QPainterPath& shape) {
+    constexpr qreal corner = 14;
+    QPainterPath triangle;
+    triangle.moveTo(cell.right() - corner, cell.top());
+    triangle.lineTo(cell.right(), cell.top());
+    triangle.lineTo(cell.right(), cell.top() + corner);
+    triangle.closeSubpath();
+    painter.fillPath(triangle.intersected(shape), QColor(0xEF, 0x6C, 0x00));
+}
+
 // One cell as a screen reader sees it.
 class AnswerCellAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -180,7 +191,10 @@ AnswerSheetGrid::AnswerSheetGrid(int itemCount, std::function<AnswerSheetCellDat
 }
 
 QString AnswerSheetGrid::cellName(int index) const {
-    return QStringLiteral("第%1题 ").arg(index + 1) + stateWord(cellData(index).state);
+    const AnswerSheetCellData look = cellData(index);
+    return QStringLiteral("第%1题 ").arg(index + 1) +
+           (look.stateName.isEmpty() ? stateWord(look.state) : look.stateName) +
+           (look.flagged ? QStringLiteral(" 已标记") : QString());
 }
 
 int AnswerSheetGrid::_columnsFor(int width) {
@@ -299,6 +313,9 @@ void AnswerSheetGrid::paintEvent(QPaintEvent* event) {
                 painter.setPen(QPen(theme::rgb(theme::accent).darker(130), 2));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRoundedRect(cell.adjusted(1, 1, -1, -1), 7, 7);
+            }
+            if (look.flagged) {
+                paintFlagCorner(painter, cell, shape);
             }
             painter.setPen(look.foreground);
             painter.drawText(cell, Qt::AlignCenter, QString::number(index + 1));

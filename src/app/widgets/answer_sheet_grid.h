@@ -14,6 +14,10 @@ struct AnswerSheetCellData {
     QColor background;
     QColor foreground;
     AnswerCellState state = AnswerCellState::unanswered;
+    // What a screen reader says of the cell's state instead of the state's own word ("已答").
+    QString stateName;
+    // Marked by the candidate: a small orange corner, and "已标记" for a screen reader.
+    bool flagged = false;
 };
 
 // The cells of the answer sheet, 40 × 40 and 8 apart, flowing left to right and wrapping, each

@@ -11,15 +11,15 @@ namespace {
 
 struct DialogOutcome {
     bool done = false;
-    std::optional<bool> answer;
+    std::optional<int> code;
     std::coroutine_handle<> waiter;
 
-    void complete(std::optional<bool> value) {
+    void complete(std::optional<int> value) {
         if (done) {
             return;
         }
         done = true;
-        answer = value;
+        code = value;
         if (const std::coroutine_handle<> handle = std::exchange(waiter, {})) {
             QMetaObject::invokeMethod(
                 qApp, [handle] { handle.resume(); }, Qt::QueuedConnection);
@@ -32,22 +32,15 @@ struct DialogFinished {
 
     bool await_ready() const noexcept { return outcome->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiter = handle; }
-    std::optional<bool> await_resume() const { return outcome->answer; }
+    std::optional<int> await_resume() const { return outcome->code; }
 };
 
 } // namespace
 
-QCoro::Task<std::optional<bool>> dialogAnswer(QDialog* dialog) {
+QCoro::Task<std::optional<int>> dialogResult(QDialog* dialog) {
     auto outcome = std::make_shared<DialogOutcome>();
-    QObject::connect(dialog, &QDialog::finished, dialog, [outcome](int code) {
-        if (code == QDialog::Accepted) {
-            outcome->complete(true);
-        } else if (code == dialogDeclined) {
-            outcome->complete(false);
-        } else {
-            outcome->complete(std::nullopt);
-        }
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [outcome](int code) { outcome->complete(code); });
     // Destroyed unfinished (the window closed): the wait ends without an answer instead of
     // never.
     QObject::connect(dialog, &QObject::destroyed, [outcome] { outcome->complete(std::nullopt); });
@@ -55,6 +48,17 @@ QCoro::Task<std::optional<bool>> dialogAnswer(QDialog* dialog) {
     // release the shared outcome once too often.
     DialogFinished finished{outcome};
     co_return co_await finished;
+}
+
+QCoro::Task<std::optional<bool>> dialogAnswer(QDialog* dialog) {
+    const std::optional<int> code = co_await dialogResult(dialog);
+    if (code == QDialog::Accepted) {
+        co_return true;
+    }
+    if (code == dialogDeclined) {
+        co_return false;
+    }
+    co_return std::nullopt;
 }
 
 } // namespace veyra

@@ -15,5 +15,8 @@ inline constexpr int dialogDeclined = 2;
 // dialogDeclined, nothing when it was dismissed or destroyed before it finished. Call it before
 // the dialog is shown; the wait resumes from the event loop, never inside the closing click.
 QCoro::Task<std::optional<bool>> dialogAnswer(QDialog* dialog);
+// The same wait for a dialog with more than two answers: the code it finished with, nothing when
+// it was destroyed before it finished.
+QCoro::Task<std::optional<int>> dialogResult(QDialog* dialog);
 
 } // namespace veyra

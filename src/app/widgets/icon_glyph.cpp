@@ -77,6 +77,14 @@ char16_t fontCodepoint(Glyph glyph) {
         return 0xe9b0;
     case Glyph::person:
         return 0xe7fd;
+    case Glyph::timer:
+        return 0xe425;
+    case Glyph::history:
+        return 0xe889;
+    case Glyph::flag:
+        return 0xe153;
+    case Glyph::deleteOutline:
+        return 0xe92e;
     }
     return 0;
 }
@@ -365,6 +373,47 @@ QPainterPath personFilled() {
     return path;
 }
 
+QPainterPath stopwatch() {
+    QPainterPath face;
+    face.addEllipse(QPointF(12, 13.5), 7.5, 7.5);
+    QPainterPath hand;
+    hand.moveTo(12, 13.5);
+    hand.lineTo(12, 9);
+    QPainterPath path = stroked(face, 2);
+    path.addPath(stroked(hand, 2, Qt::RoundCap));
+    path.addRect(QRectF(9, 2, 6, 2));
+    return path;
+}
+
+QPainterPath clockWithArrow() {
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(4, 4, 16, 16), 200);
+    arc.arcTo(QRectF(4, 4, 16, 16), 200, -330);
+    QPainterPath hands;
+    hands.moveTo(12, 8);
+    hands.lineTo(12, 12.5);
+    hands.lineTo(15, 14.5);
+    QPainterPath path = stroked(arc, 2);
+    path.addPath(stroked(hands, 2, Qt::RoundCap));
+    path.addPath(polygon({{1.5, 10}, {6.5, 10}, {4, 14}}));
+    return path;
+}
+
+QPainterPath flagOnPole() {
+    QPainterPath path;
+    path.addRect(QRectF(5, 3, 2, 18));
+    path.addPath(polygon({{7, 4}, {19, 4}, {16, 8.5}, {19, 13}, {7, 13}}));
+    return path;
+}
+
+QPainterPath wasteBin() {
+    QPainterPath body = polygon({{6.5, 8}, {17.5, 8}, {16.5, 20}, {7.5, 20}});
+    QPainterPath path = stroked(body, 2);
+    path.addRect(QRectF(5, 5, 14, 2));
+    path.addRect(QRectF(9.5, 3, 5, 2));
+    return path;
+}
+
 QPainterPath drawnPath(Glyph glyph) {
     switch (glyph) {
     case Glyph::menuBook:
@@ -427,6 +476,14 @@ QPainterPath drawnPath(Glyph glyph) {
         return fourSquares();
     case Glyph::person:
         return personFilled();
+    case Glyph::timer:
+        return stopwatch();
+    case Glyph::history:
+        return clockWithArrow();
+    case Glyph::flag:
+        return flagOnPole();
+    case Glyph::deleteOutline:
+        return wasteBin();
     }
     return {};
 }

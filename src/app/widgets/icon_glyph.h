@@ -42,6 +42,10 @@ enum class Glyph {
     check,              // a tick
     gridView,           // four squares
     person,             // a head and shoulders, filled
+    timer,              // a stopwatch
+    history,            // a clock face with an arrow turning back
+    flag,               // a flag on its pole
+    deleteOutline,      // a waste bin
 };
 
 // Outlined draws the contour of the filled glyph, for meanings the font has filled only.

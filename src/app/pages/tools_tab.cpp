@@ -1,0 +1,137 @@
+#include "pages/tools_tab.h"
+
+#include "pages/timed_exam_page.h"
+#include "pages/timed_exam_setup_page.h"
+#include "services/question_bank_service.h"
+#include "services/timed_exam_service.h"
+#include "theme.h"
+#include "utils/detached_task.h"
+#include "utils/duration_text.h"
+#include "widgets/error_page.h"
+#include "widgets/navigator.h"
+#include "widgets/overlay_scroll_bar.h"
+#include "widgets/tool_entry_card.h"
+
+#include <QVBoxLayout>
+
+namespace veyra {
+
+namespace {
+
+// Why a tool that draws from the bank cannot open now; nothing when it can.
+std::optional<QString> bankUnavailableReason() {
+    const QuestionBankService& bank = QuestionBankService::instance();
+    if (bank.isLoading()) {
+        return QStringLiteral("题库加载中，请稍候");
+    }
+    if (!bank.hasQuestions()) {
+        return QStringLiteral("题库为空，请先在“考试”中重新拉取题库");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ToolsTab::ToolsTab(QWidget* parent) : Page(parent) {
+    setObjectName(QStringLiteral("toolsTab"));
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("toolsColumn"));
+    auto* layout = new QVBoxLayout(column);
+    const int shadow = ToolEntryCard::shadowMargin;
+    layout->setContentsMargins(16 - shadow, 20 - shadow, 16 - shadow, 16);
+    layout->setSpacing(14 - 2 * shadow);
+    _entries = _entryTable();
+    for (Entry& entry : _entries) {
+        entry.card = new ToolEntryCard(entry.glyph, entry.title, theme::rgb(entry.color));
+        entry.card->setObjectName(QStringLiteral("toolEntry_") + entry.name);
+        connect(entry.card, &QAbstractButton::clicked, this, [open = entry.open] { open(); });
+        layout->addWidget(entry.card);
+    }
+    layout->addStretch(1);
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(scrollingColumn(column, QStringLiteral("toolsScroll")));
+
+    const auto rebuildIfShown = [this] {
+        if (isStillShown()) {
+            _rebuild();
+        }
+    };
+    connect(&QuestionBankService::instance(), &Observable::changed, this, rebuildIfShown);
+    connect(&TimedExamService::instance(), &Observable::changed, this, rebuildIfShown);
+    // The remaining time of an attempt left running counts down here too.
+    connect(&TimedExamService::instance(), &TimedExamService::tick, this, [this] {
+        if (isStillShown() && isVisible()) {
+            _rebuild();
+        }
+    });
+    _rebuild();
+}
+
+QList<ToolsTab::Entry> ToolsTab::_entryTable() {
+    return {
+        {QStringLiteral("timedExam"), Glyph::timer, QStringLiteral("限时模考"), 0xFF4A8FD9,
+         [this] { return _timedExamState(); }, [this] { _openTimedExam(); }},
+    };
+}
+
+ToolEntryCard* ToolsTab::entry(const QString& name) const {
+    for (const Entry& each : _entries) {
+        if (each.name == name) {
+            return each.card;
+        }
+    }
+    return nullptr;
+}
+
+void ToolsTab::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    if (isStillShown()) {
+        _rebuild();
+    }
+}
+
+void ToolsTab::_rebuild() {
+    for (const Entry& each : _entries) {
+        const EntryState state = each.state();
+        each.card->setLine(state.line);
+        each.card->setStatus(state.status, state.statusColor);
+        each.card->setEnabled(state.enabled);
+    }
+}
+
+ToolsTab::EntryState ToolsTab::_timedExamState() const {
+    const TimedExamService& exams = TimedExamService::instance();
+    if (exams.hasAttempt()) {
+        return {QStringLiteral("有一场考试未交卷，点此继续"),
+                QStringLiteral("剩余 ") + countdownText(exams.remaining()), theme::rgb(0xFFEF6C00),
+                true};
+    }
+    if (const std::optional<QString> reason = bankUnavailableReason()) {
+        return {*reason, QString(), theme::rgb(theme::grey), false};
+    }
+    return {QStringLiteral("按真实考试计时作答，交卷后评分"), QString(), theme::rgb(theme::grey),
+            true};
+}
+
+void ToolsTab::_openTimedExam() {
+    if (TimedExamService::instance().hasAttempt()) {
+        startDetached(_push(buildPageOrShowError([] { return new TimedExamPage; })),
+                      QStringLiteral("timed exam"));
+        return;
+    }
+    startDetached(_push(buildPageOrShowError([] { return new TimedExamSetupPage; })),
+                  QStringLiteral("timed exam setup"));
+}
+
+QCoro::Task<> ToolsTab::_push(Page* page) {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) {
+        page->deleteLater();
+        co_return;
+    }
+    // What the entries show comes back through the services' notifications.
+    co_await navigator->push(page, Route::page);
+}
+
+} // namespace veyra
