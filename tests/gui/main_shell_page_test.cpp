@@ -92,8 +92,10 @@ private Q_SLOTS:
         }
         GuiApp::click(tab(app, 0));
         QCOMPARE(placeholder(app), QStringLiteral("标准模块暂未开放"));
+        // The tools tab lists its tools; the standard tab stays a placeholder.
         GuiApp::click(tab(app, 1));
-        QCOMPARE(placeholder(app), QStringLiteral("工具模块暂未开放"));
+        QVERIFY(app.waitForWidget(QStringLiteral("toolEntry_timedExam")));
+        QVERIFY(!app.find(QStringLiteral("placeholderTab")));
     }
 
     void aMessageMovesAboveTheNavigationBarWhenThePageOverItCloses() {

@@ -112,6 +112,8 @@ TEST_F(TimedExamServiceTest, AnswersAndFlagsSurviveARestartAndTheClockRanOnMeanw
     // change, so the time since the last change counts by the wall clock.
     EXPECT_EQ(service().remaining(), 60min - 10min - 5min - 7min);
     EXPECT_FALSE(service().takeNotice().has_value());
+    EXPECT_TRUE(service().takeResumeOffer());
+    EXPECT_FALSE(service().takeResumeOffer());
 }
 
 TEST_F(TimedExamServiceTest, ASingleChoiceTapReplacesAndAMultipleTapToggles) {
@@ -163,6 +165,7 @@ TEST_F(TimedExamServiceTest, TimeThatRanOutWhileClosedHandsThePaperInAtStart) {
     ASSERT_TRUE(notice.has_value());
     EXPECT_TRUE(notice->contains(QStringLiteral("自动交卷")));
     EXPECT_FALSE(service().takeNotice().has_value());
+    EXPECT_FALSE(service().takeResumeOffer());
     ASSERT_EQ(service().history().size(), 1);
     EXPECT_EQ(service().history().first().elapsed, 60min);
     EXPECT_EQ(service().history().first().overall, (TimedExamTally{1, 4}));

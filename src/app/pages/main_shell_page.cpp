@@ -4,18 +4,27 @@
 #include "pages/exam_scope_page.h"
 #include "pages/mine_page.h"
 #include "pages/mock_training_page.h"
+#include "pages/timed_exam_page.h"
+#include "pages/tools_tab.h"
+#include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/practice_progress_service.h"
+#include "services/timed_exam_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
+#include "utils/duration_text.h"
 #include "widgets/accessible_clickable.h"
 #include "widgets/buttons.h"
+#include "widgets/choice_dialog.h"
+#include "widgets/dialog_answer.h"
 #include "widgets/error_display.h"
 #include "widgets/error_page.h"
 #include "widgets/exam_setup_prompt.h"
 #include "widgets/icon_glyph.h"
 #include "widgets/keyboard_focus.h"
+#include "widgets/message_bar.h"
 #include "widgets/navigator.h"
+#include "widgets/overlay_dialog.h"
 #include "widgets/soft_shadow.h"
 #include "widgets/text_label.h"
 #include "widgets/title_bar.h"
@@ -158,6 +167,39 @@ MainShellPage::MainShellPage(int initialTab, QWidget* parent)
     connect(&AppSettingsService::instance(), &Observable::changed, this, rebuildIfShown);
     connect(&PracticeProgressService::instance(), &Observable::changed, this, rebuildIfShown);
     _rebuild();
+    // Once the shell is on screen: what happened to a timed exam while Veyra was closed.
+    AppContext::current().frames().addPostFrameCallback([self = QPointer<MainShellPage>(this)] {
+        if (MainShellPage* const page = self.data(); page && page->isStillShown()) {
+            startDetached(page->_offerTimedExam(), QStringLiteral("timed exam offer"));
+        }
+    });
+}
+
+QCoro::Task<> MainShellPage::_offerTimedExam() {
+    TimedExamService& exams = TimedExamService::instance();
+    if (const std::optional<QString> notice = exams.takeNotice()) {
+        if (MessageBar* bar = MessageBar::of(this)) {
+            bar->showMessage(*notice);
+        }
+    }
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || !exams.takeResumeOffer()) {
+        co_return;
+    }
+    const QPointer<MainShellPage> self(this);
+    OverlayDialog* dialog =
+        choiceDialog(window(), QStringLiteral("timedExamResumeDialog"), QStringLiteral("继续考试"),
+                     QStringLiteral("有一场限时模考尚未交卷，剩余 %1（离开期间计时未暂停）。")
+                         .arg(countdownText(exams.remaining())),
+                     {{QStringLiteral("稍后"), QStringLiteral("timedExamResumeLater"),
+                       dialogDeclined, false, theme::accent},
+                      {QStringLiteral("继续考试"), QStringLiteral("timedExamResumeButton"),
+                       QDialog::Accepted, true, theme::accent}});
+    const std::optional<int> answer = co_await askChoice(this, dialog);
+    if (!stillShown(self) || answer != QDialog::Accepted || !exams.hasAttempt()) {
+        co_return;
+    }
+    co_await navigator->push(buildPageOrShowError([] { return new TimedExamPage; }), Route::page);
 }
 
 void MainShellPage::resizeEvent(QResizeEvent* event) {
@@ -187,7 +229,8 @@ MainShellPage::BodyKind MainShellPage::_bodyKind() const {
     case standardTab:
         return BodyKind::standard;
     case toolsTab:
-        return BodyKind::tools;
+        return AppSettingsService::instance().isExamScopeConfigured() ? BodyKind::tools
+                                                                      : BodyKind::toolsPrompt;
     case examTab:
         return AppSettingsService::instance().isExamScopeConfigured() ? BodyKind::exam
                                                                       : BodyKind::examPrompt;
@@ -201,10 +244,13 @@ QWidget* MainShellPage::_buildBody(BodyKind kind) {
     case BodyKind::standard:
         return new PlaceholderTab(QStringLiteral("标准模块暂未开放"));
     case BodyKind::tools:
-        return new PlaceholderTab(QStringLiteral("工具模块暂未开放"));
+        return new ToolsTab;
+    case BodyKind::toolsPrompt:
+        return new ExamSetupPrompt(
+            [this] { startDetached(_openExamScope(toolsTab), QStringLiteral("exam scope")); });
     case BodyKind::examPrompt:
         return new ExamSetupPrompt(
-            [this] { startDetached(_openExamScope(), QStringLiteral("exam scope")); });
+            [this] { startDetached(_openExamScope(examTab), QStringLiteral("exam scope")); });
     case BodyKind::exam:
         return new MockTrainingPage;
     case BodyKind::mine:
@@ -239,10 +285,10 @@ void MainShellPage::_onBottomNavTap(int index) {
         _rebuild();
         return;
     }
-    startDetached(_openExamScope(), QStringLiteral("exam scope"));
+    startDetached(_openExamScope(examTab), QStringLiteral("exam scope"));
 }
 
-QCoro::Task<> MainShellPage::_openExamScope() {
+QCoro::Task<> MainShellPage::_openExamScope(int tabAfter) {
     Navigator* navigator = Navigator::of(this);
     // One scope page at a time: the start-up may have opened one already.
     if (!navigator || navigator->topmostOf<ExamScopePage>()) {
@@ -252,7 +298,7 @@ QCoro::Task<> MainShellPage::_openExamScope() {
     const QVariant result = co_await navigator->push(
         buildPageOrShowError([] { return new ExamScopePage; }), Route::fullScreenDialog);
     if (result == QVariant(true) && stillShown(self)) {
-        _bottomNavIndex = examTab;
+        _bottomNavIndex = tabAfter;
         _rebuild();
     }
 }

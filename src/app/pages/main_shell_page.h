@@ -15,7 +15,8 @@ class TextButton;
 
 // The signed-in window: a title bar, the body of the selected tab and the bottom navigation
 // with the four tabs. The exam tab needs a configured scope selection; without one the shell
-// opens the scope page instead of switching to it.
+// opens the scope page instead of switching to it. The tools tab shows the same prompt as its
+// body until a selection exists.
 class MainShellPage : public Page {
     Q_OBJECT
 
@@ -33,14 +34,17 @@ protected:
 private:
     void _placeNavShadow();
     // What fills the body: its tab, and for the exam tab whether it is the setup prompt.
-    enum class BodyKind { standard, tools, examPrompt, exam, mine };
+    enum class BodyKind { standard, toolsPrompt, tools, examPrompt, exam, mine };
 
     QString _appBarTitle() const;
     QWidget* _buildBody(BodyKind kind);
     QWidget* _buildBottomNav();
     void _onBottomNavTap(int index);
-    QCoro::Task<> _openExamScope();
+    // Opens the scope page; once a selection is saved, shows the tab `tabAfter`.
+    QCoro::Task<> _openExamScope(int tabAfter);
     BodyKind _bodyKind() const;
+    // Says what became of a timed exam while Veyra was closed, and offers to continue one.
+    QCoro::Task<> _offerTimedExam();
     void _rebuild();
 
     int _bottomNavIndex;

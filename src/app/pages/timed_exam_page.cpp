@@ -63,20 +63,6 @@ OverlayDialog* leaveDialog(QWidget* window, const QString& remaining) {
           theme::accent}});
 }
 
-// Shows `dialog` over the page and waits for its code; the dialog goes with the page.
-QCoro::Task<std::optional<int>> ask(Page* page, OverlayDialog* dialog) {
-    const QPointer<OverlayDialog> guarded(dialog);
-    QObject::connect(page, &Page::discarded, dialog, &QDialog::reject);
-    QObject::connect(page, &QObject::destroyed, dialog, &QObject::deleteLater);
-    QCoro::Task<std::optional<int>> answering = dialogResult(dialog);
-    dialog->present();
-    const std::optional<int> code = co_await std::move(answering);
-    if (guarded) {
-        guarded->deleteLater();
-    }
-    co_return code;
-}
-
 } // namespace
 
 TimedExamPage::TimedExamPage(QWidget* parent) : Page(parent), _titleBar(new TitleBar(QString())) {
@@ -426,7 +412,7 @@ QCoro::Task<> TimedExamPage::_confirmHandIn() {
     _busy = true;
     const QPointer<TimedExamPage> self(this);
     const TimedExamAttempt& attempt = exams.attempt();
-    const std::optional<int> code = co_await ask(
+    const std::optional<int> code = co_await askChoice(
         this,
         choiceDialog(
             window(), QStringLiteral("timedExamHandInDialog"), QStringLiteral("交卷"),
@@ -488,7 +474,7 @@ QCoro::Task<> TimedExamPage::_leave() {
     _busy = true;
     const QPointer<TimedExamPage> self(this);
     const std::optional<int> choice =
-        co_await ask(this, leaveDialog(window(), countdownText(exams.remaining())));
+        co_await askChoice(this, leaveDialog(window(), countdownText(exams.remaining())));
     if (!stillShown(self)) {
         co_return;
     }
@@ -499,7 +485,7 @@ QCoro::Task<> TimedExamPage::_leave() {
         navigator->pop(this);
     } else if (choice == leaveAbandon) {
         _busy = true;
-        const std::optional<int> sure = co_await ask(
+        const std::optional<int> sure = co_await askChoice(
             this,
             choiceDialog(
                 window(), QStringLiteral("timedExamAbandonDialog"), QStringLiteral("放弃考试"),

@@ -2,10 +2,13 @@
 
 #include "theme.h"
 #include "widgets/buttons.h"
+#include "widgets/dialog_answer.h"
 #include "widgets/overlay_dialog.h"
+#include "widgets/page.h"
 #include "widgets/text_label.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace veyra {
@@ -48,6 +51,19 @@ OverlayDialog* choiceDialog(QWidget* window, const QString& objectName, const QS
     }
     content->addLayout(actions);
     return dialog;
+}
+
+QCoro::Task<std::optional<int>> askChoice(Page* owner, OverlayDialog* dialog) {
+    const QPointer<OverlayDialog> guarded(dialog);
+    QObject::connect(owner, &Page::discarded, dialog, &QDialog::reject);
+    QObject::connect(owner, &QObject::destroyed, dialog, &QObject::deleteLater);
+    QCoro::Task<std::optional<int>> answering = dialogResult(dialog);
+    dialog->present();
+    const std::optional<int> code = co_await std::move(answering);
+    if (guarded) {
+        guarded->deleteLater();
+    }
+    co_return code;
 }
 
 } // namespace veyra

@@ -2,10 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace veyra {
 
 class OverlayDialog;
+class Page;
 
 // One answer of a choice dialog: its button, and the code the dialog finishes with.
 struct DialogChoice {
@@ -22,5 +25,11 @@ struct DialogChoice {
 // dialogResult or dialogAnswer (dialog_answer.h); Escape or a click beside it dismisses it.
 OverlayDialog* choiceDialog(QWidget* window, const QString& objectName, const QString& title,
                             const QString& text, const QList<DialogChoice>& choices);
+
+// Shows `dialog` over `owner` and waits for the code it finishes with (nothing when it is
+// dismissed by the page going away or destroyed). The dialog belongs to the page: it closes
+// when the page is discarded, and it is deleted once answered. Check the page is still shown
+// after the wait.
+QCoro::Task<std::optional<int>> askChoice(Page* owner, OverlayDialog* dialog);
 
 } // namespace veyra

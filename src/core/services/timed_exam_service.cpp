@@ -93,6 +93,7 @@ void TimedExamService::init() {
             qWarning().noquote() << "Handing in the timed exam at start failed:" << failure.what();
         }
     }
+    _resumeOffer = _attempt.has_value();
     _updateTicking();
 }
 
@@ -313,6 +314,10 @@ void TimedExamService::deleteRecord(const QString& id) {
 
 std::optional<QString> TimedExamService::takeNotice() {
     return std::exchange(_notice, std::nullopt);
+}
+
+bool TimedExamService::takeResumeOffer() {
+    return std::exchange(_resumeOffer, false) && hasAttempt();
 }
 
 void TimedExamService::_updateTicking() {

@@ -90,6 +90,8 @@ public:
     // A message for the candidate about something that happened without them (a paper handed
     // in at start because its time had run out); given once.
     std::optional<QString> takeNotice();
+    // Whether to offer to continue the attempt init() found in progress; true once per run.
+    bool takeResumeOffer();
 
 Q_SIGNALS:
     void tick();
@@ -113,6 +115,7 @@ private:
     TimedExamPaperContent _paper;
     QList<TimedExamSummary> _history;
     std::optional<QString> _notice;
+    bool _resumeOffer = false;
     QTimer _ticker;
 };
 
