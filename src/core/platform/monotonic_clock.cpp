@@ -5,6 +5,9 @@
 #ifdef Q_OS_LINUX
 #include <time.h>
 #endif
+#ifdef Q_OS_WIN
+#include "platform/win/boot_clock.h"
+#endif
 
 namespace veyra {
 
@@ -17,8 +20,12 @@ std::chrono::milliseconds monotonicTimeIncludingSleep() {
             std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
     }
 #endif
+#ifdef Q_OS_WIN
+    return std::chrono::milliseconds(static_cast<std::int64_t>(win::millisecondsSinceBoot()));
+#else
     return std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
+#endif
 }
 
 } // namespace veyra
