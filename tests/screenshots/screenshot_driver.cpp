@@ -9,8 +9,10 @@
 #include "services/practice_session_state.h"
 #include "services/question_bank_service.h"
 #include "services/text_zoom_service.h"
+#include "shooter.h"
 #include "support/gui_app.h"
 #include "support/practice_bank.h"
+#include "timed_exam_shots.h"
 #include "widgets/expandable_practice_menu.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
@@ -25,55 +27,14 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+using veyra::shots::clearMessages;
+using veyra::shots::expect;
+using veyra::shots::need;
+using veyra::shots::Shooter;
+using veyra::shots::shootSettled;
 using veyra::test::GuiApp;
 
 namespace {
-
-class Shooter {
-public:
-    explicit Shooter(QString folder) : _folder(std::move(folder)) { QDir().mkpath(_folder); }
-
-    // `settle`: let pending layouts and paints finish first.
-    void shoot(QWidget& window, const QString& state, bool settle = true) {
-        if (settle) {
-            QTest::qWait(50);
-        }
-        const QPixmap picture = window.grab();
-        const QString ratio = QString::number(picture.devicePixelRatio());
-        const QString path = QDir(_folder).filePath(QStringLiteral("%1@%2x.png").arg(state, ratio));
-        if (!picture.save(path)) {
-            throw std::runtime_error("cannot write " + path.toStdString());
-        }
-        std::printf("%s\n", qPrintable(path));
-        ++_count;
-    }
-
-    int count() const { return _count; }
-
-private:
-    QString _folder;
-    int _count = 0;
-};
-
-template <class T = QWidget> T* need(GuiApp& app, const QString& name) {
-    T* widget = app.waitForWidget<T>(name);
-    if (!widget) {
-        throw std::runtime_error("no visible widget " + name.toStdString());
-    }
-    return widget;
-}
-
-void expect(bool condition, const char* what) {
-    if (!condition) {
-        throw std::runtime_error(what);
-    }
-}
-
-void clearMessages(GuiApp& app) {
-    while (app.app().messageBar()->current()) {
-        app.app().messageBar()->dismissCurrent();
-    }
-}
 
 void startingScreen(Shooter& shooter) {
     GuiApp app;
@@ -193,11 +154,6 @@ void mineWithoutScopes(Shooter& shooter) {
 
 // Layouts that follow a wrapped text's new height take a few passes, and the first paint at
 // ratio 2 (shadows included) may hold them up: pictures of the practice wait a little longer.
-void shootSettled(Shooter& shooter, QWidget& window, const QString& state) {
-    QTest::qWait(250);
-    shooter.shoot(window, state);
-}
-
 // The exam tab while the bank loads (its scope never answers), and with an empty bank.
 void practiceExamTabWaiting(Shooter& shooter) {
     {
@@ -351,6 +307,7 @@ int main(int argc, char** argv) {
         practiceExamTabWaiting(shooter);
         practiceFlow(shooter);
         zoomedPages(shooter);
+        veyra::shots::timedExamScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;
