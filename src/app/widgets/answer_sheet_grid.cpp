@@ -180,7 +180,8 @@ AnswerSheetGrid::AnswerSheetGrid(int itemCount, std::function<AnswerSheetCellDat
 }
 
 QString AnswerSheetGrid::cellName(int index) const {
-    return QStringLiteral("第%1题 ").arg(index + 1) + stateWord(cellData(index).state);
+    const AnswerSheetCellData look = cellData(index);
+    return QStringLiteral("第%1题 ").arg(look.index + 1) + stateWord(look.state);
 }
 
 int AnswerSheetGrid::_columnsFor(int width) {
@@ -301,7 +302,7 @@ void AnswerSheetGrid::paintEvent(QPaintEvent* event) {
                 painter.drawRoundedRect(cell.adjusted(1, 1, -1, -1), 7, 7);
             }
             painter.setPen(look.foreground);
-            painter.drawText(cell, Qt::AlignCenter, QString::number(index + 1));
+            painter.drawText(cell, Qt::AlignCenter, QString::number(look.index + 1));
         }
     }
 }
