@@ -40,6 +40,7 @@ void GuiApp::_startContext() {
     contextOptions.limits = _options.limits;
     contextOptions.serverBaseUrl = serverUrl();
     contextOptions.frameMode = FrameScheduler::Mode::Automatic;
+    contextOptions.examClock = _options.examClock;
     _context = std::make_unique<TestAppContext>(contextOptions);
 }
 

@@ -22,6 +22,8 @@ struct GuiAppOptions {
     bool withServer = true;
     StandInServer::Options server;
     TimeLimits limits = shortShellStartDelay();
+    // The clocks timed exams run on; empty for the system's.
+    std::function<ExamClockReading()> examClock;
 
     static TimeLimits shortShellStartDelay() {
         TimeLimits shortened;
