@@ -42,6 +42,43 @@ TEST(PercentTextTest, RoundsTenthsHalfAwayFromZeroExactly) {
     EXPECT_EQ(percentTenths(1'000'000'000'000, 3'000'000'000'000), 333);
 }
 
+TEST(PercentTextTest, TheMeanShareIsTheMeanOfTheExactSharesRoundedOnce) {
+    using Shares = QList<std::pair<qint64, qint64>>;
+    struct Row {
+        const char* name;
+        Shares shares;
+        qint64 tenths;
+    };
+    // 1/p for every prime p below 200: their common denominator outgrows 64 bits.
+    Shares primes;
+    for (qint64 p = 2; p < 200; ++p) {
+        bool prime = true;
+        for (qint64 d = 2; d * d <= p; ++d) {
+            prime = prime && p % d != 0;
+        }
+        if (prime) {
+            primes.append({1, p});
+        }
+    }
+    const Row rows[] = {
+        {"none", {}, 0},
+        {"one share is that share", {{18, 25}}, 720},
+        {"shares of different wholes", {{1, 3}, {1, 6}}, 250},
+        {"three papers", {{18, 25}, {1, 2}, {2, 3}}, 629},
+        // The rounded shares 6.3 and 0.0 would average 3.2; the exact mean is 3.125.
+        {"the shares are not rounded first", {{1, 16}, {0, 1}}, 31},
+        {"a mean that is an exact half", {{1, 3}, {1, 6}, {1, 8}, {1, 8}}, 188},
+        // 0.15 % is a half of a tenth that binary fractions miss.
+        {"an exact half of a tenth", {{3, 1000}, {0, 1}}, 2},
+        {"an empty paper counts as nothing", {{5, 0}, {1, 2}}, 250},
+        {"wholes beyond 64 bits in common", primes, 42},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(meanPercentTenths(row.shares), row.tenths);
+    }
+}
+
 TEST(PercentTextTest, WritesOneDecimalWithoutSeparators) {
     const std::pair<qint64, const char*> rows[] = {
         {0, "0.0"},   {5, "0.5"},      {333, "33.3"},       {1000, "100.0"},

@@ -1,5 +1,6 @@
 #include "pages/question_practice_page.h"
 
+#include "services/answer_letters.h"
 #include "services/practice_progress_service.h"
 #include "services/practice_session_state.h"
 #include "theme.h"
@@ -180,11 +181,7 @@ void QuestionPracticePage::_redraw() {
     _card->setQuestion(questionTypeLabel(question.type()),
                        QString::number(question.number()) + QStringLiteral(". ") + question.stem(),
                        question.options(), multi);
-    QList<bool> selected;
-    for (const QString& key : _state->optionKeys()) {
-        selected.append(_state->selectedKeys().contains(key));
-    }
-    _card->setSelected(selected);
+    _card->setSelected(selectedOptionsOf(question, _state->selectedKeys()));
     const bool submitted = _state->isSubmitted();
     _card->setConfirm(_state->showsConfirm(), _state->confirmText(), _state->isConfirmEnabled());
     _card->setHintShown(submitted);

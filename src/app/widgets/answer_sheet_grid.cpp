@@ -192,7 +192,7 @@ AnswerSheetGrid::AnswerSheetGrid(int itemCount, std::function<AnswerSheetCellDat
 
 QString AnswerSheetGrid::cellName(int index) const {
     const AnswerSheetCellData look = cellData(index);
-    return QStringLiteral("第%1题 ").arg(index + 1) +
+    return QStringLiteral("第%1题 ").arg(look.index + 1) +
            (look.stateName.isEmpty() ? stateWord(look.state) : look.stateName) +
            (look.flagged ? QStringLiteral(" 已标记") : QString());
 }
@@ -318,7 +318,7 @@ void AnswerSheetGrid::paintEvent(QPaintEvent* event) {
                 paintFlagCorner(painter, cell, shape);
             }
             painter.setPen(look.foreground);
-            painter.drawText(cell, Qt::AlignCenter, QString::number(index + 1));
+            painter.drawText(cell, Qt::AlignCenter, QString::number(look.index + 1));
         }
     }
 }

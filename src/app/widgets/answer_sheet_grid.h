@@ -10,7 +10,9 @@ namespace veyra {
 
 // The look and number of one cell of the answer sheet.
 struct AnswerSheetCellData {
-    int index = 0; // 0-based; the cell shows index + 1
+    // The question the cell stands for, 0-based; the cell shows index + 1. A sheet that shows
+    // only some questions keeps their numbers in the whole list.
+    int index = 0;
     QColor background;
     QColor foreground;
     AnswerCellState state = AnswerCellState::unanswered;
@@ -40,7 +42,7 @@ public:
 
     int itemCount() const { return _itemCount; }
     AnswerSheetCellData cellData(int index) const { return _cellDataFor(index); }
-    // "第3题 错误": the number and the state.
+    // "第3题 错误": the number and the state of the cell at that place.
     QString cellName(int index) const;
     int columnCount() const { return _columnsFor(width()); }
     QRect cellRect(int index) const;

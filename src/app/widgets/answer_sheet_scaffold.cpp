@@ -141,13 +141,10 @@ AnswerSheetScaffold::AnswerSheetScaffold(AnswerSheetInputs inputs, QWidget* pare
     column->setSpacing(12);
     column->addWidget(_buildStatistics());
     column->addWidget(_buildLegend());
-    _grid = new AnswerSheetGrid(_inputs.itemCount, _inputs.cellDataFor);
-    _grid->setFocusedCell(_inputs.focusedCell);
-    connect(_grid, &AnswerSheetGrid::cellTapped, this, [this](int index) {
-        if (_inputs.onCellTap) {
-            _inputs.onCellTap(index);
-        }
-    });
+    if (_inputs.aboveCells) {
+        column->addWidget(_inputs.aboveCells);
+    }
+    _grid = _buildGrid(_inputs.itemCount, _inputs.cellDataFor, _inputs.focusedCell);
     column->addWidget(_grid);
     column->addStretch(1);
 
@@ -227,6 +224,34 @@ QWidget* AnswerSheetScaffold::_buildStatistics() {
 
 QWidget* AnswerSheetScaffold::_buildLegend() {
     return new Legend;
+}
+
+AnswerSheetGrid*
+AnswerSheetScaffold::_buildGrid(int itemCount, std::function<AnswerSheetCellData(int)> cellDataFor,
+                                int focusedCell) {
+    auto* grid = new AnswerSheetGrid(itemCount, std::move(cellDataFor));
+    grid->setFocusedCell(focusedCell);
+    connect(grid, &AnswerSheetGrid::cellTapped, this, [this, grid](int place) {
+        if (_inputs.onCellTap) {
+            _inputs.onCellTap(grid->cellData(place).index);
+        }
+    });
+    return grid;
+}
+
+void AnswerSheetScaffold::setCells(int itemCount,
+                                   std::function<AnswerSheetCellData(int)> cellDataFor,
+                                   int focusedCell) {
+    // A new grid rather than a changed one: its screen-reader children are made afresh.
+    AnswerSheetGrid* old = _grid;
+    _grid = _buildGrid(itemCount, std::move(cellDataFor), focusedCell);
+    old->parentWidget()->layout()->replaceWidget(old, _grid);
+    const bool hadFocus = old->hasFocus();
+    old->hide();
+    old->deleteLater();
+    if (hadFocus) {
+        _grid->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void AnswerSheetScaffold::showEvent(QShowEvent* event) {

@@ -25,10 +25,13 @@ struct AnswerSheetInputs {
     std::function<void()> onFinish;
     // The cell the keyboard starts on (the shown question).
     int focusedCell = 0;
+    // Shown between the legend and the cells (a filter of the cells); the sheet keeps it.
+    QWidget* aboveCells = nullptr;
 };
 
 // The overview of one practice list: the counts and the accuracy, a legend, and one numbered
-// cell per question coloured by its state; a tap on a cell jumps there. The completion variant
+// cell per question coloured by its state; a tap on a cell jumps to the question it stands for
+// (its data's index). The cells may be swapped for another set (setCells). The completion variant
 // adds "完成", which leaves the practice. It holds no state and listens to no service: what it
 // shows is what it was given, and every action calls back into the practice page.
 class AnswerSheetScaffold : public Page {
@@ -38,6 +41,10 @@ public:
     explicit AnswerSheetScaffold(AnswerSheetInputs inputs, QWidget* parent = nullptr);
 
     AnswerSheetGrid* grid() const { return _grid; }
+    // Shows another set of cells in place of the current ones (a filtered view); taps still
+    // reach onCellTap with the index each cell stands for.
+    void setCells(int itemCount, std::function<AnswerSheetCellData(int)> cellDataFor,
+                  int focusedCell);
     bool isCompletion() const { return _finish != nullptr; }
 
 protected:
@@ -46,6 +53,8 @@ protected:
 private:
     QWidget* _buildStatistics();
     QWidget* _buildLegend();
+    AnswerSheetGrid* _buildGrid(int itemCount, std::function<AnswerSheetCellData(int)> cellDataFor,
+                                int focusedCell);
 
     AnswerSheetInputs _inputs;
     AnswerSheetGrid* _grid = nullptr;

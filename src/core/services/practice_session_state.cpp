@@ -2,6 +2,7 @@
 
 #include "data/question_from_json.h"
 #include "services/answer_judging.h"
+#include "services/answer_letters.h"
 #include "services/app_context.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
@@ -128,14 +129,7 @@ AnswerCellState PracticeSessionState::cellState(const PracticeSessionData& sessi
 }
 
 QStringList PracticeSessionState::optionKeys() const {
-    QStringList keys;
-    if (_questions.isEmpty()) {
-        return keys;
-    }
-    for (const QString& line : currentQuestion().options()) {
-        keys.append(questionOptionKey(line));
-    }
-    return keys;
+    return _questions.isEmpty() ? QStringList() : optionKeysOf(currentQuestion());
 }
 
 QStringList PracticeSessionState::correctKeys() const {
@@ -149,11 +143,7 @@ bool PracticeSessionState::isOptionSelected(int optionIndex) const {
 }
 
 QString PracticeSessionState::lettersFromKeys(const QStringList& keys) {
-    QStringList sorted = keys;
-    // Ascending character order, not the locale's.
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString& a, const QString& b) { return QStringView(a) < QStringView(b); });
-    return sorted.join(QString());
+    return veyra::lettersFromKeys(keys);
 }
 
 bool PracticeSessionState::showsConfirm() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <utility>
 
 namespace veyra {
 
@@ -12,6 +14,11 @@ namespace veyra {
 
 // `part` of `whole` in tenths of a percent, rounded as above. A zero `whole` gives 0.
 qint64 percentTenths(qint64 part, qint64 whole);
+
+// The mean of the shares part_i / whole_i (each a percentage of its own whole) in tenths of a
+// percent, rounded as above: the mean of the exact shares, not of rounded ones. Shares with a
+// zero whole count as 0; no shares give 0.
+qint64 meanPercentTenths(const QList<std::pair<qint64, qint64>>& shares);
 
 // Tenths of a percent as text with one decimal: 333 → "33.3", -5 → "-0.5".
 QString tenthsText(qint64 tenths);

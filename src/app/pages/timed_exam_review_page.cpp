@@ -1,0 +1,425 @@
+#include "pages/timed_exam_review_page.h"
+
+#include "pages/question_practice_page.h"
+#include "services/answer_judging.h"
+#include "services/answer_letters.h"
+#include "theme.h"
+#include "utils/detached_task.h"
+#include "widgets/answer_sheet_scaffold.h"
+#include "widgets/buttons.h"
+#include "widgets/error_page.h"
+#include "widgets/explanation_card.h"
+#include "widgets/icon_glyph.h"
+#include "widgets/keyboard_focus.h"
+#include "widgets/navigator.h"
+#include "widgets/option_tile.h"
+#include "widgets/question_card.h"
+#include "widgets/result_card.h"
+#include "widgets/title_bar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace veyra {
+
+namespace {
+
+// A toggle of the sheet: a rounded chip with a tick while it is on. Checkable, so screen
+// readers hear its state; its toggle action and a click both come through `toggled`.
+class FilterChip : public QAbstractButton {
+public:
+    explicit FilterChip(const QString& text) {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        setFont(theme::font(13));
+        makeTappable(*this);
+        setFixedHeight(32);
+    }
+
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 20 + 18 + 6, 32};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = theme::rgb(theme::accent);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        QColor fill = isChecked() ? accent : QColor(Qt::white);
+        if (isChecked()) {
+            fill.setAlphaF(0.15f);
+        }
+        painter.fillPath(shape, fill);
+        if (isDown() || hasKeyboardFocus(this)) {
+            painter.fillPath(shape, theme::black(0.08));
+        }
+        painter.setPen(QPen(isChecked() ? accent : theme::rgb(theme::lightGrey), 1));
+        painter.drawPath(shape);
+        const QColor ink = isChecked() ? accent.darker(120) : theme::rgb(0xFF616161);
+        paintGlyph(painter, QRectF(10, (height() - 18) / 2.0, 18, 18),
+                   isChecked() ? Glyph::check : Glyph::checklist, ink);
+        painter.setPen(ink);
+        painter.drawText(rect().adjusted(10 + 18 + 6, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!clickOnEnter(*this, event)) {
+            QAbstractButton::keyPressEvent(event);
+        }
+    }
+};
+
+} // namespace
+
+TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent)
+    : Page(parent), _review(std::move(review)), _score(_review.score()) {
+    setObjectName(QStringLiteral("timedExamReviewPage"));
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* titleBar = new TitleBar(QStringLiteral("试卷解析"));
+    auto* back = new IconButton(Glyph::arrowBack, QStringLiteral("返回"));
+    back->setObjectName(QStringLiteral("timedExamReviewBackButton"));
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) {
+            navigator->pop(this);
+        }
+    });
+    titleBar->setLeading(back);
+    _watchKeys(back);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(titleBar);
+    if (questionCount() == 0) {
+        // A handed-in paper always has questions; should an empty one come, it says so.
+        auto* empty = new QLabel(QStringLiteral("暂无题目"));
+        empty->setObjectName(QStringLiteral("timedExamReviewEmptyText"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setFont(theme::font(15));
+        layout->addWidget(empty, 1);
+        return;
+    }
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("reviewQuestionArea"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 16);
+    column->setSpacing(12 - 4);
+    _card = new QuestionCard;
+    // Read-only: the tiles show the answer given and take no taps.
+    _card->setKeyFilter(this);
+    column->addWidget(_card);
+    _result = new ResultCard;
+    _explanation = new ExplanationCard;
+    auto* below = new QVBoxLayout;
+    below->setContentsMargins(4, 4, 4, 0);
+    below->setSpacing(12);
+    below->addWidget(_result);
+    below->addWidget(_explanation);
+    column->addLayout(below);
+    column->addStretch(1);
+
+    _scroll = new QScrollArea;
+    _scroll->setObjectName(QStringLiteral("reviewQuestionScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setFocusPolicy(Qt::NoFocus);
+    _scroll->setWidget(content);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _watchKeys(_scroll);
+    _watchKeys(_scroll->viewport());
+    layout->addWidget(_scroll, 1);
+
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("reviewBottomBar"));
+    bar->setFixedHeight(64);
+    bar->setAutoFillBackground(true);
+    QPalette barPalette = bar->palette();
+    barPalette.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(barPalette);
+    _previous = new TextButton(QStringLiteral("上一题"), theme::rgb(theme::accent),
+                               theme::font(15, QFont::Medium));
+    _previous->setObjectName(QStringLiteral("reviewPreviousButton"));
+    _previous->setAccessibleName(QStringLiteral("上一题"));
+    _previous->setToolTip(QStringLiteral("← 上一题"));
+    _sheetButton =
+        new TextButton(QStringLiteral("答题卡"), theme::rgb(0xFF616161), theme::font(13));
+    _sheetButton->setLeadingGlyph(Glyph::gridView, 20);
+    _sheetButton->setObjectName(QStringLiteral("reviewSheetButton"));
+    _sheetButton->setAccessibleName(QStringLiteral("答题卡"));
+    _sheetButton->setToolTip(QStringLiteral("答题卡（按 0 打开）"));
+    _position = new QLabel;
+    _position->setObjectName(QStringLiteral("reviewPositionText"));
+    _position->setFont(theme::font(13));
+    _next = new FilledButton(QStringLiteral("下一题"), theme::rgb(0xFF43A047));
+    _next->setObjectName(QStringLiteral("reviewNextButton"));
+    _next->setAccessibleName(QStringLiteral("下一题"));
+    _next->setToolTip(QStringLiteral("→ 下一题"));
+    _next->setFixedSize(120, 44);
+    _next->setCornerRadius(22);
+    _next->setLabelFont(theme::font(16, QFont::Medium));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 6, 16, 6);
+    row->setSpacing(8);
+    row->addWidget(_previous);
+    row->addWidget(_sheetButton);
+    row->addStretch(1);
+    row->addWidget(_position);
+    row->addSpacing(4);
+    row->addWidget(_next);
+    layout->addWidget(bar);
+    for (QWidget* control : {static_cast<QWidget*>(_previous), static_cast<QWidget*>(_sheetButton),
+                             static_cast<QWidget*>(_next)}) {
+        _watchKeys(control);
+    }
+    connect(_previous, &QAbstractButton::clicked, this, [this] { showQuestion(_index - 1); });
+    connect(_next, &QAbstractButton::clicked, this, [this] { showQuestion(_index + 1); });
+    connect(_sheetButton, &QAbstractButton::clicked, this, &TimedExamReviewPage::_showSheet);
+    setTabOrder(back, _previous);
+    setTabOrder(_previous, _sheetButton);
+    setTabOrder(_sheetButton, _next);
+    _redraw();
+}
+
+QString TimedExamReviewPage::scoreLine() const {
+    return QStringLiteral("本次得分：%1/%2（%3%）")
+        .arg(_score.overall.correct)
+        .arg(_score.overall.total)
+        .arg(_score.overall.percentText());
+}
+
+QList<int> TimedExamReviewPage::wrongIndexes() const {
+    QList<int> wrong;
+    for (int index = 0; index < _score.correctAt.size(); ++index) {
+        if (!_score.correctAt.at(index)) {
+            wrong.append(index);
+        }
+    }
+    return wrong;
+}
+
+AnswerSheetScaffold* TimedExamReviewPage::openSheet() const {
+    return qobject_cast<AnswerSheetScaffold*>(_sheet.data());
+}
+
+AnswerSheetCellData TimedExamReviewPage::cellDataAt(int index) const {
+    AnswerCellState state = AnswerCellState::unanswered;
+    if (index == _index) {
+        state = AnswerCellState::current;
+    } else if (_score.correctAt.value(index, false)) {
+        state = AnswerCellState::correct;
+    } else if (_review.attempt.isAnswered(index)) {
+        state = AnswerCellState::wrong;
+    }
+    return QuestionPracticePage::cellData(index, state);
+}
+
+void TimedExamReviewPage::showQuestion(int index) {
+    if (index < 0 || index >= questionCount() || index == _index) {
+        return;
+    }
+    _index = index;
+    // A focused tile now stands for another option: the keyboard goes back to the page.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && qobject_cast<OptionTile*>(focus) && isAncestorOf(focus)) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    _redraw();
+    _scroll->verticalScrollBar()->setValue(0);
+}
+
+void TimedExamReviewPage::_redraw() {
+    const Question& question = _review.questions.at(_index);
+    const QStringList chosen = _review.attempt.answerAt(_index);
+    const QStringList correctKeys = correctOptionKeys(question);
+    _card->setQuestion(questionTypeLabel(question.type()),
+                       QString::number(question.number()) + QStringLiteral(". ") + question.stem(),
+                       question.options(),
+                       question.type() == QuestionType::multiple ||
+                           question.type() == QuestionType::indefinite);
+    _card->setSelected(selectedOptionsOf(question, chosen));
+    _card->setConfirm(false, QString(), false);
+    _card->setHintShown(false);
+    _result->setVerdict(_score.correctAt.value(_index, false),
+                        chosen.isEmpty() ? QStringLiteral("未作答") : lettersFromKeys(chosen),
+                        lettersFromKeys(correctKeys), scoreLine());
+    _explanation->setExplanation(question.explanation());
+
+    _previous->setEnabled(_index > 0);
+    _next->setEnabled(_index < questionCount() - 1);
+    _position->setText(QStringLiteral("%1 / %2").arg(_index + 1).arg(questionCount()));
+    _position->setAccessibleName(
+        QStringLiteral("第%1题，共%2题").arg(_index + 1).arg(questionCount()));
+}
+
+bool TimedExamReviewPage::_handleKey(QKeyEvent* event) {
+    if (questionCount() == 0 ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        showQuestion(_index - 1);
+        return true;
+    case Qt::Key_Right:
+        showQuestion(_index + 1);
+        return true;
+    case Qt::Key_0:
+        if (!event->isAutoRepeat()) {
+            _showSheet();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TimedExamReviewPage::keyPressEvent(QKeyEvent* event) {
+    if (_handleKey(event)) {
+        event->accept();
+        return;
+    }
+    Page::keyPressEvent(event);
+}
+
+bool TimedExamReviewPage::eventFilter(QObject* watched, QEvent* event) {
+    // The moving keys work wherever the focus is on the page; Enter and Space stay with a
+    // focused button.
+    if (event->type() == QEvent::KeyPress && isStillShown()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (_handleKey(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void TimedExamReviewPage::_watchKeys(QWidget* widget) {
+    widget->installEventFilter(this);
+}
+
+void TimedExamReviewPage::showEvent(QShowEvent* event) {
+    Page::showEvent(event);
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TimedExamReviewPage::_showSheet() {
+    startDetached(_showAnswerSheet(), QStringLiteral("timed exam review sheet"));
+}
+
+QCoro::Task<> TimedExamReviewPage::_showAnswerSheet() {
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator || !isStillShown() || _sheet || questionCount() == 0) {
+        co_return;
+    }
+    const QPointer<TimedExamReviewPage> self(this);
+    const int total = questionCount();
+    const int answered = _review.attempt.answeredCount();
+    const int correct = _score.overall.correct;
+
+    AnswerSheetInputs inputs;
+    inputs.title = _review.attempt.paper().subfieldTitle.isEmpty()
+                       ? trainingSubjectLabel(_review.attempt.paper().subject)
+                       : _review.attempt.paper().subfieldTitle;
+    inputs.totalCount = total;
+    inputs.answeredCount = answered;
+    inputs.correctCount = correct;
+    // Wrong among the answered; the unanswered have their own line.
+    inputs.wrongCount = answered - correct;
+    inputs.unansweredCount = total - answered;
+    inputs.accuracyText =
+        QStringLiteral("%1 / %2（%3%）").arg(correct).arg(total).arg(_score.overall.percentText());
+    inputs.itemCount = total;
+    inputs.focusedCell = _index;
+    inputs.cellDataFor = [self](int index) {
+        return self ? self->cellDataAt(index)
+                    : QuestionPracticePage::cellData(index, AnswerCellState::unanswered);
+    };
+    const auto sheetRef = std::make_shared<QPointer<Page>>();
+    inputs.onCellTap = [self, sheetRef](int index) {
+        if (!self) {
+            return;
+        }
+        if (Navigator* stack = Navigator::of(self)) {
+            stack->pop(*sheetRef);
+        }
+        if (stillShown(self)) {
+            self->showQuestion(index);
+        }
+    };
+
+    auto* filterRow = new QWidget;
+    filterRow->setObjectName(QStringLiteral("wrongOnlyFilterRow"));
+    auto* filterLayout = new QHBoxLayout(filterRow);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    filterLayout->setSpacing(12);
+    auto* filter = new FilterChip(QStringLiteral("只看错题"));
+    filter->setObjectName(QStringLiteral("wrongOnlyFilter"));
+    auto* noneWrong = new QLabel(QStringLiteral("没有错题"));
+    noneWrong->setObjectName(QStringLiteral("noWrongQuestionsText"));
+    noneWrong->setFont(theme::font(13));
+    noneWrong->hide();
+    filterLayout->addWidget(filter);
+    filterLayout->addWidget(noneWrong);
+    filterLayout->addStretch(1);
+    inputs.aboveCells = filterRow;
+
+    Page* sheet =
+        buildPageOrShowError([&inputs] { return new AnswerSheetScaffold(std::move(inputs)); });
+    *sheetRef = sheet;
+    _sheet = sheet;
+    if (auto* scaffold = qobject_cast<AnswerSheetScaffold*>(sheet)) {
+        const QPointer<AnswerSheetScaffold> shownSheet(scaffold);
+        connect(filter, &QAbstractButton::toggled, scaffold,
+                [self, shownSheet, noneWrong](bool wrongOnly) {
+                    if (!self || !shownSheet) {
+                        return;
+                    }
+                    const int current = self->currentIndex();
+                    if (!wrongOnly) {
+                        noneWrong->hide();
+                        shownSheet->setCells(
+                            self->questionCount(),
+                            [self](int index) {
+                                return self ? self->cellDataAt(index)
+                                            : QuestionPracticePage::cellData(
+                                                  index, AnswerCellState::unanswered);
+                            },
+                            current);
+                        return;
+                    }
+                    const QList<int> wrong = self->wrongIndexes();
+                    noneWrong->setVisible(wrong.isEmpty());
+                    shownSheet->setCells(
+                        static_cast<int>(wrong.size()),
+                        [self, wrong](int place) {
+                            const int index = wrong.at(place);
+                            return self ? self->cellDataAt(index)
+                                        : QuestionPracticePage::cellData(
+                                              index, AnswerCellState::unanswered);
+                        },
+                        std::max(0, static_cast<int>(wrong.indexOf(current))));
+                });
+    }
+    connect(sheet, &Page::discarded, this, [this] { _sheet = nullptr; });
+    co_await navigator->push(sheet, Route::page);
+}
+
+} // namespace veyra
