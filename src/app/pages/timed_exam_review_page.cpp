@@ -189,7 +189,7 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     connect(_previous, &QAbstractButton::clicked, this, [this] { showQuestion(_index - 1); });
     connect(_next, &QAbstractButton::clicked, this, [this] { showQuestion(_index + 1); });
     connect(_sheetButton, &QAbstractButton::clicked, this, &TimedExamReviewPage::_showSheet);
-    setTabOrder(back, _previous);
+    _back = back;
     setTabOrder(_previous, _sheetButton);
     setTabOrder(_sheetButton, _next);
     _redraw();
@@ -258,6 +258,14 @@ void TimedExamReviewPage::_redraw() {
                         chosen.isEmpty() ? QStringLiteral("未作答") : lettersFromKeys(chosen),
                         lettersFromKeys(correctKeys), scoreLine());
     _explanation->setExplanation(question.explanation());
+    // Reading order for Tab: the way back, the options (made as the questions need them), then
+    // the bar.
+    QWidget* previousInChain = _back;
+    for (OptionTile* tile : _card->visibleTiles()) {
+        setTabOrder(previousInChain, tile);
+        previousInChain = tile;
+    }
+    setTabOrder(previousInChain, _previous);
 
     _previous->setEnabled(_index > 0);
     _next->setEnabled(_index < questionCount() - 1);
