@@ -10,6 +10,7 @@
 #include "support/gui_test_main.h"
 #include "support/page_result.h"
 #include "widgets/buttons.h"
+#include "widgets/message_bar.h"
 #include "widgets/navigator.h"
 #include "widgets/overlay_dialog.h"
 #include "widgets/timed_exam_history_row.h"
@@ -194,6 +195,24 @@ private Q_SLOTS:
                 window.app.find<TimedExamResultPage>(QStringLiteral("timedExamResultPage"));
             return shown && shown->record().summary.id == ids[0];
         }));
+    }
+
+    void aRowWhoseRecordIsGoneSaysSoAndOpensNothing() {
+        HistoryWindow window;
+        QVERIFY(window.openWindow());
+        const QStringList ids = sitThree(window);
+        QVERIFY(window.openPage());
+        TimedExamHistoryRow* row = window.page->rows().at(1);
+        // Deleted elsewhere: the row stays until the notification arrives, and a tap on it
+        // before then finds nothing to open.
+        TimedExamService::instance().deleteRecord(ids[1]);
+        GuiApp::click(row);
+        MessageBar* bar = window.app.app().messageBar();
+        QVERIFY(GuiApp::waitFor([&] {
+            return bar->current() && bar->current()->text == QStringLiteral("该记录无法读取");
+        }));
+        QVERIFY(!window.app.find(QStringLiteral("timedExamResultPage")));
+        QVERIFY(GuiApp::waitFor([&] { return window.page->rows().size() == 2; }));
     }
 
     void deletingAsksFirstAndCancelKeepsTheRecord() {

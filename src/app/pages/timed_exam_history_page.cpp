@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace veyra {
 
@@ -141,8 +142,19 @@ TimedExamHistoryPage::TimedExamHistoryPage(QWidget* parent)
     layout->addWidget(_scroll, 1);
     layout->addWidget(_empty, 1);
 
-    connect(&TimedExamService::instance(), &Observable::changed, this,
-            &TimedExamHistoryPage::_rebuild);
+    // A burst of notifications (several papers filed while this page was covered) makes one
+    // rebuild: each walks the whole history.
+    connect(&TimedExamService::instance(), &Observable::changed, this, [this] {
+        if (!std::exchange(_rebuildQueued, true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _rebuildQueued = false;
+                    _rebuild();
+                },
+                Qt::QueuedConnection);
+        }
+    });
     _rebuild();
 }
 

@@ -59,6 +59,7 @@ private:
     QHash<QString, TimedExamHistoryRow*> _rowsById;
     QList<TimedExamHistoryRow*> _order;
     QPointer<OverlayDialog> _deleteDialog;
+    bool _rebuildQueued = false;
 };
 
 } // namespace veyra

@@ -9,8 +9,7 @@
 #include "widgets/buttons.h"
 #include "widgets/error_page.h"
 #include "widgets/explanation_card.h"
-#include "widgets/icon_glyph.h"
-#include "widgets/keyboard_focus.h"
+#include "widgets/filter_chip.h"
 #include "widgets/navigator.h"
 #include "widgets/option_tile.h"
 #include "widgets/question_card.h"
@@ -21,66 +20,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace veyra {
-
-namespace {
-
-// A toggle of the sheet: a rounded chip with a tick while it is on. Checkable, so screen
-// readers hear its state; its toggle action and a click both come through `toggled`.
-class FilterChip : public QAbstractButton {
-public:
-    explicit FilterChip(const QString& text) {
-        setText(text);
-        setAccessibleName(text);
-        setCheckable(true);
-        setFont(theme::font(13));
-        makeTappable(*this);
-        setFixedHeight(32);
-    }
-
-    QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(text()) + 20 + 18 + 6, 32};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = theme::rgb(theme::accent);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        QColor fill = isChecked() ? accent : QColor(Qt::white);
-        if (isChecked()) {
-            fill.setAlphaF(0.15f);
-        }
-        painter.fillPath(shape, fill);
-        if (isDown() || hasKeyboardFocus(this)) {
-            painter.fillPath(shape, theme::black(0.08));
-        }
-        painter.setPen(QPen(isChecked() ? accent : theme::rgb(theme::lightGrey), 1));
-        painter.drawPath(shape);
-        const QColor ink = isChecked() ? accent.darker(120) : theme::rgb(0xFF616161);
-        paintGlyph(painter, QRectF(10, (height() - 18) / 2.0, 18, 18),
-                   isChecked() ? Glyph::check : Glyph::checklist, ink);
-        painter.setPen(ink);
-        painter.drawText(rect().adjusted(10 + 18 + 6, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         text());
-    }
-
-    void keyPressEvent(QKeyEvent* event) override {
-        if (!clickOnEnter(*this, event)) {
-            QAbstractButton::keyPressEvent(event);
-        }
-    }
-};
-
-} // namespace
 
 TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent)
     : Page(parent), _review(std::move(review)), _score(_review.score()) {
@@ -189,7 +133,7 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     connect(_previous, &QAbstractButton::clicked, this, [this] { showQuestion(_index - 1); });
     connect(_next, &QAbstractButton::clicked, this, [this] { showQuestion(_index + 1); });
     connect(_sheetButton, &QAbstractButton::clicked, this, &TimedExamReviewPage::_showSheet);
-    setTabOrder(back, _previous);
+    _back = back;
     setTabOrder(_previous, _sheetButton);
     setTabOrder(_sheetButton, _next);
     _redraw();
@@ -258,6 +202,14 @@ void TimedExamReviewPage::_redraw() {
                         chosen.isEmpty() ? QStringLiteral("未作答") : lettersFromKeys(chosen),
                         lettersFromKeys(correctKeys), scoreLine());
     _explanation->setExplanation(question.explanation());
+    // Reading order for Tab: the way back, the options (made as the questions need them), then
+    // the bar.
+    QWidget* previousInChain = _back;
+    for (OptionTile* tile : _card->visibleTiles()) {
+        setTabOrder(previousInChain, tile);
+        previousInChain = tile;
+    }
+    setTabOrder(previousInChain, _previous);
 
     _previous->setEnabled(_index > 0);
     _next->setEnabled(_index < questionCount() - 1);

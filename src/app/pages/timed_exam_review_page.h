@@ -63,6 +63,7 @@ private:
     const TimedExamScore _score;
     int _index = 0;
     QScrollArea* _scroll = nullptr;
+    QWidget* _back = nullptr;
     QuestionCard* _card = nullptr;
     ResultCard* _result = nullptr;
     ExplanationCard* _explanation = nullptr;
