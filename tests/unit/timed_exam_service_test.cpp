@@ -227,6 +227,22 @@ TEST_F(TimedExamServiceTest, AHandInCutOffBeforeFilingIsFiledAtTheNextStart) {
                     .isEmpty());
 }
 
+TEST_F(TimedExamServiceTest, PapersLeftBehindByACrashAreRemovedAtStart) {
+    startFourQuestions();
+    const QString running = service().attempt().id();
+    const QString folder = app.dataDir() + QStringLiteral("/timed_exams/");
+    // A paper whose attempt was never stored, as a kill right after saving it leaves.
+    ASSERT_TRUE(QFile::copy(folder + running + QStringLiteral(".paper.json"),
+                            folder + QStringLiteral("orphan.paper.json")));
+    restart(0ms);
+    ASSERT_TRUE(service().hasAttempt());
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.paper.json")}, QDir::Files),
+              QStringList{running + QStringLiteral(".paper.json")});
+    service().abandon();
+    restart(0ms);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.paper.json")}, QDir::Files).isEmpty());
+}
+
 TEST_F(TimedExamServiceTest, AbandoningLeavesNoRecordAndDeletingARecordRemovesIt) {
     startFourQuestions();
     service().tapOption(1, QStringLiteral("B"));

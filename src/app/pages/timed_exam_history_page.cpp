@@ -170,6 +170,10 @@ QString TimedExamHistoryPage::averageText() const {
     return _average->text();
 }
 
+OverlayDialog* TimedExamHistoryPage::openDeleteDialog() const {
+    return _deleteDialog.data();
+}
+
 QList<TimedExamHistoryRow*> TimedExamHistoryPage::rows() const {
     return _order;
 }

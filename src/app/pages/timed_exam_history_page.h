@@ -39,7 +39,7 @@ public:
     // The rows in the order shown.
     QList<TimedExamHistoryRow*> rows() const;
     // The confirmation on screen, if any.
-    OverlayDialog* openDeleteDialog() const { return _deleteDialog.data(); }
+    OverlayDialog* openDeleteDialog() const;
 
 private:
     void _rebuild();

@@ -63,6 +63,25 @@ OverlayDialog* leaveDialog(QWidget* window, const QString& remaining) {
           theme::accent}});
 }
 
+OverlayDialog* handInDialog(QWidget* window, int unanswered, int flagged) {
+    return choiceDialog(window, QStringLiteral("timedExamHandInDialog"), QStringLiteral("交卷"),
+                        handInText(unanswered, flagged),
+                        {{QStringLiteral("继续作答"), QStringLiteral("timedExamKeepAnswering"),
+                          dialogDeclined, false, theme::accent},
+                         {QStringLiteral("交卷"), QStringLiteral("timedExamConfirmHandIn"),
+                          QDialog::Accepted, true, theme::accent}});
+}
+
+OverlayDialog* abandonDialog(QWidget* window) {
+    return choiceDialog(
+        window, QStringLiteral("timedExamAbandonDialog"), QStringLiteral("放弃考试"),
+        QStringLiteral("放弃后本次考试不记录成绩，已作答的内容将被丢弃。确定放弃吗？"),
+        {{QStringLiteral("取消"), QStringLiteral("timedExamAbandonCancel"), dialogDeclined, false,
+          theme::accent},
+         {QStringLiteral("放弃"), QStringLiteral("timedExamConfirmAbandon"), QDialog::Accepted,
+          true, theme::errorRed}});
+}
+
 } // namespace
 
 TimedExamPage::TimedExamPage(QWidget* parent) : Page(parent), _titleBar(new TitleBar(QString())) {
@@ -232,7 +251,7 @@ void TimedExamPage::_redraw() {
     const QStringList options = question.options();
     for (const QString& option : options) {
         selected.append(chosen.contains(questionOptionKey(option)));
-        keyHints.append({});
+        keyHints.append(QStringList());
     }
     for (char16_t key = u'A'; key <= u'Z'; ++key) {
         if (const auto option = PracticeSessionState::optionForKey(options, question.type(), key)) {
@@ -413,14 +432,8 @@ QCoro::Task<> TimedExamPage::_confirmHandIn() {
     const QPointer<TimedExamPage> self(this);
     const TimedExamAttempt& attempt = exams.attempt();
     const std::optional<int> code = co_await askChoice(
-        this,
-        choiceDialog(
-            window(), QStringLiteral("timedExamHandInDialog"), QStringLiteral("交卷"),
-            handInText(attempt.questionCount() - attempt.answeredCount(), attempt.flaggedCount()),
-            {{QStringLiteral("继续作答"), QStringLiteral("timedExamKeepAnswering"), dialogDeclined,
-              false, theme::accent},
-             {QStringLiteral("交卷"), QStringLiteral("timedExamConfirmHandIn"), QDialog::Accepted,
-              true, theme::accent}}));
+        this, handInDialog(window(), attempt.questionCount() - attempt.answeredCount(),
+                           attempt.flaggedCount()));
     if (!stillShown(self)) {
         co_return;
     }
@@ -485,15 +498,7 @@ QCoro::Task<> TimedExamPage::_leave() {
         navigator->pop(this);
     } else if (choice == leaveAbandon) {
         _busy = true;
-        const std::optional<int> sure = co_await askChoice(
-            this,
-            choiceDialog(
-                window(), QStringLiteral("timedExamAbandonDialog"), QStringLiteral("放弃考试"),
-                QStringLiteral("放弃后本次考试不记录成绩，已作答的内容将被丢弃。确定放弃吗？"),
-                {{QStringLiteral("取消"), QStringLiteral("timedExamAbandonCancel"), dialogDeclined,
-                  false, theme::accent},
-                 {QStringLiteral("放弃"), QStringLiteral("timedExamConfirmAbandon"),
-                  QDialog::Accepted, true, theme::errorRed}}));
+        const std::optional<int> sure = co_await askChoice(this, abandonDialog(window()));
         if (!stillShown(self)) {
             co_return;
         }

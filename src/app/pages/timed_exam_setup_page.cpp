@@ -19,6 +19,7 @@
 #include "widgets/wrapped_text.h"
 
 #include <QButtonGroup>
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>

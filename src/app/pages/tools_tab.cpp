@@ -1,5 +1,6 @@
 #include "pages/tools_tab.h"
 
+#include "pages/timed_exam_history_page.h"
 #include "pages/timed_exam_page.h"
 #include "pages/timed_exam_setup_page.h"
 #include "services/question_bank_service.h"
@@ -12,6 +13,7 @@
 #include "widgets/overlay_scroll_bar.h"
 #include "widgets/tool_entry_card.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace veyra {
@@ -28,6 +30,13 @@ std::optional<QString> bankUnavailableReason() {
         return QStringLiteral("题库为空，请先在“考试”中重新拉取题库");
     }
     return std::nullopt;
+}
+
+ToolsTab::EntryState historyState() {
+    const qsizetype count = TimedExamService::instance().history().size();
+    return {QStringLiteral("成绩、解析与成绩趋势"),
+            count > 0 ? QStringLiteral("%1 次").arg(count) : QString(), theme::rgb(theme::grey),
+            true};
 }
 
 } // namespace
@@ -72,6 +81,12 @@ QList<ToolsTab::Entry> ToolsTab::_entryTable() {
     return {
         {QStringLiteral("timedExam"), Glyph::timer, QStringLiteral("限时模考"), 0xFF4A8FD9,
          [this] { return _timedExamState(); }, [this] { _openTimedExam(); }},
+        {QStringLiteral("examHistory"), Glyph::history, QStringLiteral("考试记录"), 0xFF5B9FE8,
+         [] { return historyState(); },
+         [this] {
+             startDetached(_push(buildPageOrShowError([] { return new TimedExamHistoryPage; })),
+                           QStringLiteral("exam history"));
+         }},
     };
 }
 

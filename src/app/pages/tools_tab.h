@@ -24,13 +24,6 @@ class ToolsTab : public Page {
 public:
     explicit ToolsTab(QWidget* parent = nullptr);
 
-    // The card of the entry with that name ("timedExam", "examHistory"), for tests.
-    ToolEntryCard* entry(const QString& name) const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     // What an entry shows now.
     struct EntryState {
         QString line;
@@ -38,6 +31,14 @@ private:
         QColor statusColor;
         bool enabled = true;
     };
+
+    // The card of the entry with that name ("timedExam", "examHistory"), for tests.
+    ToolEntryCard* entry(const QString& name) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     struct Entry {
         QString name;
         Glyph glyph;

@@ -17,7 +17,7 @@ struct AnswerSheetCellData {
     QColor foreground;
     AnswerCellState state = AnswerCellState::unanswered;
     // What a screen reader says of the cell's state instead of the state's own word ("已答").
-    QString stateName;
+    QString stateName{};
     // Marked by the candidate: a small orange corner, and "已标记" for a screen reader.
     bool flagged = false;
 };

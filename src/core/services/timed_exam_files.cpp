@@ -105,6 +105,15 @@ void TimedExamFiles::removePaper(const QString& attemptId) {
     }
 }
 
+void TimedExamFiles::removePapersExcept(const QString& attemptId) {
+    const QString suffix = QStringLiteral(".") + QLatin1String(paperKind) + ".json";
+    for (const QString& name : QDir(_folder).entryList({u'*' + suffix}, QDir::Files)) {
+        if (name.chopped(suffix.size()) != attemptId) {
+            QFile::remove(_folder + u'/' + name);
+        }
+    }
+}
+
 QList<TimedExamSummary> TimedExamFiles::summaries() const {
     const QString suffix = QStringLiteral(".") + QLatin1String(summaryKind) + ".json";
     QList<TimedExamSummary> found;

@@ -30,6 +30,9 @@ public:
     void savePaper(const TimedExamPaperContent& paper);
     std::optional<TimedExamPaperContent> paper(const QString& attemptId) const;
     void removePaper(const QString& attemptId);
+    // Removes the papers of every other attempt: left behind when the application ended between
+    // saving a paper and storing its attempt, or between ending an attempt and removing it.
+    void removePapersExcept(const QString& attemptId);
 
     // Every readable summary, the latest hand-in first.
     QList<TimedExamSummary> summaries() const;

@@ -2,7 +2,6 @@
 
 #include "models/stored_json.h"
 
-
 namespace veyra {
 
 using namespace stored_json;

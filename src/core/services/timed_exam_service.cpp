@@ -93,6 +93,7 @@ void TimedExamService::init() {
             qWarning().noquote() << "Handing in the timed exam at start failed:" << failure.what();
         }
     }
+    _files.removePapersExcept(_attempt ? _attempt->id() : QString());
     _resumeOffer = _attempt.has_value();
     _updateTicking();
 }
