@@ -8,6 +8,7 @@
 #include "models/timed_exam_attempt.h"
 #include "platform/preferences_store.h"
 #include "services/question_bank_loading.h"
+#include "services/timed_exam_record.h"
 #include "services/user_exam_scope_storage.h"
 #include "synthetic_bank.h"
 
@@ -209,6 +210,69 @@ void timedExamSeeds() {
     writeDeepSeeds(target, {QByteArray(R"({"x":DEEP,)") + attempt.toJsonText().toUtf8().mid(1)});
 }
 
+// The files of a handed-in professional paper and of the paper being answered, as the timed exam
+// service writes them: questions of every type over two subfields and one of neither, answered
+// right, wrong and not at all.
+void timedExamRecordSeeds() {
+    const QString target = QStringLiteral("timed_exam_record");
+    const ExamClockReading start{
+        .monotonic = std::chrono::hours(3),
+        .wall = std::chrono::system_clock::time_point(std::chrono::milliseconds(1797411600000))};
+    const ExamClockReading later{.monotonic = start.monotonic + std::chrono::minutes(41),
+                                 .wall = start.wall + std::chrono::minutes(41)};
+    const QStringList choices = {QStringLiteral("A. 甲"), QStringLiteral("B. 乙"),
+                                 QStringLiteral("C. 丙"), QStringLiteral("D. 丁")};
+    const auto question = [&choices](const QString& id, QuestionType type, const QString& scopeId,
+                                     int number, const QStringList& correct) {
+        const QStringList options =
+            type == QuestionType::judge
+                ? QStringList{QStringLiteral("A. 正确"), QStringLiteral("B. 错误")}
+                : choices;
+        return Question(id, TrainingSubject::professional, type, scopeId, number,
+                        QStringLiteral("题干\"引号\\ 🧪\n") + id, options, correct,
+                        QStringLiteral("解析") + id, 0, 0, 0, 0, 0);
+    };
+    const QList<Question> questions = {question(QStringLiteral("16_77"), QuestionType::single,
+                                                QStringLiteral("16"), 1, {QStringLiteral("B")}),
+                                       question(QStringLiteral("16_n3"), QuestionType::multiple,
+                                                QStringLiteral("16"), 2,
+                                                {QStringLiteral("A"), QStringLiteral("C")}),
+                                       question(QStringLiteral("17_5"), QuestionType::indefinite,
+                                                QStringLiteral("17"), 3, {QStringLiteral("D")}),
+                                       question(QStringLiteral("17_9"), QuestionType::judge,
+                                                QStringLiteral("17"), 4, {QStringLiteral("A")}),
+                                       question(QStringLiteral("99_1"), QuestionType::single,
+                                                QStringLiteral("99"), 5, {QStringLiteral("C")})};
+    const QList<ExamScopeNode> subfields = {
+        ExamScopeNode(QStringLiteral("5"), QStringLiteral("法医病理"),
+                      {ExamScopeNode(QStringLiteral("16"), QString())}),
+        ExamScopeNode(QStringLiteral("6"), QStringLiteral("法医临床"),
+                      {ExamScopeNode(QStringLiteral("17"), QString())})};
+    TimedExamPaper paper{
+        .subject = TrainingSubject::professional, .durationMinutes = 90, .passPercent = 60};
+    for (const Question& each : questions) {
+        paper.questionIds.append(each.id());
+    }
+    const QString id = QStringLiteral("20261216090000-0a1b2c3d");
+    TimedExamAttempt attempt(id, paper, start);
+    const TimedExamPaperContent content{id, questions, subfields};
+    writeSeed(target, QStringLiteral("paper"), dumped(timedExamPaperToJson(content)));
+
+    attempt.setAnswer(0, {QStringLiteral("B")}, later);
+    attempt.setAnswer(1, {QStringLiteral("C")}, later);
+    attempt.setAnswer(3, {QStringLiteral("A")}, later);
+    attempt.setFlagged(2, true, later);
+    attempt.handIn(later);
+    const TimedExamScore score = scoreTimedExam(attempt, questions, subfields);
+    const TimedExamReview review{attempt, questions, score.bySubfield};
+    const QByteArray reviewBytes = dumped(timedExamReviewToJson(review));
+    writeSeed(target, QStringLiteral("review"), reviewBytes);
+    writeSeed(target, QStringLiteral("summary"),
+              dumped(timedExamSummaryToJson(summarizeTimedExam(attempt, score))));
+    writeDeepSeeds(target, {QByteArray(R"({"x":DEEP,)") + reviewBytes.mid(1),
+                            QByteArray(R"({"attempt":DEEP,"questions":DEEP,"by_subfield":[]})")});
+}
+
 // The records of a journal file as the journal target's input: a flags byte, then each
 // record's payload behind a 2-byte length (records of 64 KiB and more are left out).
 QByteArray journalInput(const QByteArray& file) {
@@ -314,6 +378,7 @@ int main(int argc, char** argv) {
     iniSeeds();
     sessionSeeds();
     timedExamSeeds();
+    timedExamRecordSeeds();
     journalSeeds();
     serverSeeds();
     return 0;

@@ -14,15 +14,26 @@
 //   t SUBJECT / T SUBJECT                          toggleTrainingSubject (the subject after it)
 //   p PASSWORD / P PASSWORD                        the saved login password (protected value)
 //
+// Timed exams, through the timed exam service (one attempt at a time):
+//   n QUESTIONS / N ID      a paper started (QUESTIONS: ID:TYPE:CORRECT_KEYS for each question in
+//                           paper order, separated by spaces; ID the attempt's id)
+//   e INDEX KEY / E INDEX KEYS
+//                           a tap on the option KEY of the question at INDEX; KEYS is the whole
+//                           answer of that question after the tap, "-" for none
+//   g INDEX 0|1 / G INDEX 0|1   the question at INDEX flagged or not (G: its flag after the call)
+//   h ID / H ID             the attempt ID handed in (H: the id of the filed record)
+//
 // Inside a write, the file replacements it makes are reported the same way:
 //   c / C    the preferences journal rewritten (compaction)
 //   f / F    the user's scope file saved
+//   x / X    a timed exam file (a paper, a review or a summary) saved
 #include "models/practice_records.h"
 #include "platform/preferences_journal.h"
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/exam_scope_catalog.h"
 #include "services/practice_progress_service.h"
+#include "services/timed_exam_service.h"
 #include "utils/write_probe.h"
 
 #include <QCoreApplication>
@@ -52,8 +63,104 @@ void say(const QString& line) {
 }
 
 void reportFileReplacement(ProbedWrite write, bool finished) {
-    const bool rewrite = write == ProbedWrite::journalRewrite;
-    say(finished ? QString(rewrite ? u'C' : u'F') : QString(rewrite ? u'c' : u'f'));
+    char16_t letter = u'f';
+    if (write == ProbedWrite::journalRewrite) {
+        letter = u'c';
+    } else if (write == ProbedWrite::timedExamFileSave) {
+        letter = u'x';
+    }
+    const QChar start(letter);
+    say(QString(finished ? start.toUpper() : start));
+}
+
+QString keysText(const QStringList& keys) {
+    return keys.isEmpty() ? QStringLiteral("-") : keys.join(u',');
+}
+
+constexpr int timedPaperLength = 20;
+
+// A legal paper of synthetic questions of every type, with ids no other round or step uses. The
+// correct keys are drawn too, so that hand-ins file both right and wrong answers.
+DrawnTimedExam syntheticPaper(int round, int step, std::mt19937& random) {
+    static const QStringList choiceOptions = {QStringLiteral("A. 甲"), QStringLiteral("B. 乙"),
+                                              QStringLiteral("C. 丙"), QStringLiteral("D. 丁")};
+    static const QStringList judgeOptions = {QStringLiteral("A. 正确"), QStringLiteral("B. 错误")};
+    static const QStringList letters = {QStringLiteral("A"), QStringLiteral("B"),
+                                        QStringLiteral("C"), QStringLiteral("D")};
+    DrawnTimedExam drawn;
+    drawn.paper.subject = TrainingSubject::legal;
+    // Far longer than a run lasts: the time never runs out under the test.
+    drawn.paper.durationMinutes = 180;
+    drawn.paper.passPercent = 60;
+    QList<Question> questions;
+    for (int number = 1; number <= timedPaperLength; ++number) {
+        const auto type = static_cast<QuestionType>(random() % 4);
+        const QString id = QStringLiteral("r%1-t%2-%3").arg(round).arg(step).arg(number);
+        QStringList correct;
+        if (type == QuestionType::judge) {
+            correct.append(letters.at(static_cast<qsizetype>(random() % 2)));
+        } else if (type == QuestionType::single) {
+            correct.append(letters.at(static_cast<qsizetype>(random() % 4)));
+        } else {
+            for (const QString& letter : letters) {
+                if (random() % 2 == 0) {
+                    correct.append(letter);
+                }
+            }
+            if (correct.size() < 2) {
+                correct = {QStringLiteral("A"), QStringLiteral("C")};
+            }
+        }
+        questions.append(Question(id, TrainingSubject::legal, type, QStringLiteral("1"), number,
+                                  QStringLiteral("题干") + id,
+                                  type == QuestionType::judge ? judgeOptions : choiceOptions,
+                                  correct, QStringLiteral("解析") + id, 0, 0, 0, 0, 0));
+        drawn.paper.questionIds.append(id);
+    }
+    drawn.questions = QuestionList(std::move(questions));
+    return drawn;
+}
+
+// One step of the timed exam: a paper started when none runs, else mostly a tap, sometimes a
+// flag and now and then a hand-in, so that a paper gets many answers before it is filed.
+void timedExamStep(TimedExamService& timed, int round, int step, std::mt19937& random) {
+    static const QStringList letters = {QStringLiteral("A"), QStringLiteral("B"),
+                                        QStringLiteral("C"), QStringLiteral("D")};
+    if (!timed.hasAttempt()) {
+        const DrawnTimedExam drawn = syntheticPaper(round, step, random);
+        QStringList described;
+        for (const Question& question : drawn.questions) {
+            described.append(question.id() + u':' + questionTypeName(question.type()) + u':' +
+                             question.correctOptions().join(u','));
+        }
+        say(QStringLiteral("n ") + described.join(u' '));
+        if (!timed.startPaper(drawn, {})) {
+            std::_Exit(4);
+        }
+        say(QStringLiteral("N ") + timed.attempt().id());
+        return;
+    }
+    const unsigned choice = random() % 20;
+    if (choice == 0) {
+        const QString id = timed.attempt().id();
+        say(QStringLiteral("h ") + id);
+        const TimedExamRecord record = timed.handIn();
+        say(QStringLiteral("H ") + record.summary.id);
+        return;
+    }
+    const int index = static_cast<int>(random() % timedPaperLength);
+    if (choice < 4) {
+        const bool flagged = random() % 2 == 0;
+        say(QStringLiteral("g %1 %2").arg(index).arg(flagged ? 1 : 0));
+        timed.setFlagged(index, flagged);
+        say(QStringLiteral("G %1 %2").arg(index).arg(timed.attempt().isFlagged(index) ? 1 : 0));
+        return;
+    }
+    const bool judge = timed.attemptQuestions().at(index).type() == QuestionType::judge;
+    const QString& key = letters.at(static_cast<qsizetype>(random() % (judge ? 2 : 4)));
+    say(QStringLiteral("e %1 %2").arg(index).arg(key));
+    timed.tapOption(index, key);
+    say(QStringLiteral("E %1 %2").arg(index).arg(keysText(timed.attempt().answerAt(index))));
 }
 
 QStringList leafIds(const ExamScopeNode& root) {
@@ -105,8 +212,11 @@ int main(int argc, char** argv) {
     const QStringList leaves = leafIds(scopes.rootOrPlaceholder());
     AppSettingsService& settings = context.service<AppSettingsService>();
     PracticeProgressService& progress = context.service<PracticeProgressService>();
+    TimedExamService& timed = context.service<TimedExamService>();
     settings.init();
     progress.init();
+    // After the practice progress, as at start-up: a hand-in adds to its wrong set.
+    timed.init();
     // What a login does to the settings; it writes the preferences too.
     settings.loadForUser(QString::fromLatin1(crashUser));
     say(QStringLiteral("ready"));
@@ -115,7 +225,7 @@ int main(int argc, char** argv) {
                                             QStringLiteral("C"), QStringLiteral("D")};
     for (int step = 0;; ++step) {
         const int index = round * 100000 + step;
-        switch (random() % 7) {
+        switch (random() % 12) {
         case 0:
         case 1:
         case 2: {
@@ -165,7 +275,7 @@ int main(int argc, char** argv) {
             say(QStringLiteral("T ") + trainingSubjectName(progress.trainingSubject()));
             break;
         }
-        default: {
+        case 6: {
             const QString password = QStringLiteral("pw-%1-%2-%3")
                                          .arg(round)
                                          .arg(step)
@@ -176,6 +286,9 @@ int main(int argc, char** argv) {
             say(QStringLiteral("P ") + password);
             break;
         }
+        default:
+            timedExamStep(timed, round, step, random);
+            break;
         }
         context.frames().flush();
     }

@@ -6,14 +6,24 @@
 // whatever the kill left behind ignored. VEYRA_CRASH_ROUNDS sets the number of kills (100 by
 // default), VEYRA_CRASH_SEED the random seed (printed, so that a failing run can be repeated).
 //
+// The writer also runs timed exams through the timed exam service: after every kill, the attempt
+// in progress holds every acknowledged answer and flag, every acknowledged hand-in is filed with
+// a review of exactly those answers, a hand-in cut off is either still in progress or filed
+// (never lost), and every stored attempt, paper and record reads whole.
+//
 // The writer reports where it is (tests/helpers/crash_writer.cpp), so the test knows where each
 // kill landed: before the writer was ready, between two writes, between a write's start and its
 // acknowledgement, inside a rewrite of the preferences journal (the writer rewrites it every few
-// records) or inside a save of the scope file. Some kills aim at the rewrites and the saves.
+// records), inside a save of the scope file or inside a save of a timed exam file. Some kills aim
+// at the rewrites and the saves.
+#include "data/json_value.h"
 #include "models/practice_records.h"
 #include "models/question_models.h"
 #include "platform/preferences_store.h"
 #include "services/app_context.h"
+#include "services/practice_progress_service.h"
+#include "services/timed_exam_files.h"
+#include "services/timed_exam_service.h"
 #include "services/user_exam_scope_storage.h"
 
 #include <QDir>
@@ -22,13 +32,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 
 namespace veyra {
@@ -55,6 +68,32 @@ struct IntendedAnswer {
     QString id;
     QuestionAnswerRecord record;
     int index;
+};
+
+// A question of a timed paper as the writer describes it when it starts the paper.
+struct TimedQuestion {
+    QString id;
+    QuestionType type = QuestionType::single;
+    QStringList correctKeys;
+    bool operator==(const TimedQuestion&) const = default;
+};
+
+// A timed exam attempt as the writer's lines describe it: its paper, answers and flags.
+struct TimedAttemptState {
+    QString id;
+    QList<TimedQuestion> questions;
+    QList<QStringList> answers;
+    QList<bool> flags;
+    bool operator==(const TimedAttemptState&) const = default;
+};
+
+// A timed exam change the writer started and did not acknowledge.
+struct TimedChange {
+    char tag = 0;                   // 'n' a start, 'e' a tap, 'g' a flag, 'h' a hand-in
+    int index = -1;                 // the question tapped or flagged
+    QStringList answer;             // its answer after the tap
+    bool flagged = false;           // its flag after the flag
+    QList<TimedQuestion> questions; // the paper started
 };
 
 // The values a key or file may hold after a kill: the last acknowledged write, and any write
@@ -87,7 +126,9 @@ private:
 struct Landing {
     bool ready = false;
     char openWrite = 0; // the tag of a write started and not acknowledged
-    char openStage = 0; // 'c' inside a journal rewrite, 'f' inside a scope file save
+    // 'c' inside a journal rewrite, 'f' inside a scope file save, 'x' inside a timed exam
+    // file save
+    char openStage = 0;
 };
 
 struct Tally {
@@ -105,6 +146,16 @@ struct Tally {
     int killedInsideAScopeFileSave = 0;
     int answersInFlightThatLanded = 0;
     int leftoverFiles = 0;
+    int timedStarts = 0;
+    int timedAnswers = 0;
+    int timedFlags = 0;
+    int handIns = 0;
+    int killedInsideATimedExamChange = 0;
+    int killedInsideAHandIn = 0;
+    int handInsInFlightThatLanded = 0;
+    int timedChangesInFlightThatLanded = 0;
+    int killedInsideATimedExamFileSave = 0;
+    int recordsRecheckedLater = 0;
 };
 
 std::optional<PracticeMode> modeNamed(const QString& name) {
@@ -145,6 +196,87 @@ QStringList sorted(QStringList ids) {
     return ids;
 }
 
+// Whether `tag` is one of the letters of `tags`.
+bool isTagOf(const QString& tag, std::string_view tags) {
+    return tag.size() == 1 && tag[0].unicode() < 128 &&
+           tags.find(tag[0].toLatin1()) != std::string_view::npos;
+}
+
+QStringList keysFrom(const QString& text) {
+    return text == u"-" ? QStringList() : text.split(u',');
+}
+
+std::optional<QuestionType> questionTypeNamed(const QString& name) {
+    for (const QuestionType type : {QuestionType::single, QuestionType::multiple,
+                                    QuestionType::indefinite, QuestionType::judge}) {
+        if (questionTypeName(type) == name) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+// The answer after a tap on `key`: a single or judge question takes the key alone, the others
+// toggle it, keeping the order the keys were chosen in.
+QStringList answerAfterTap(QuestionType type, QStringList keys, const QString& key) {
+    if (type == QuestionType::single || type == QuestionType::judge) {
+        return {key};
+    }
+    if (!keys.removeOne(key)) {
+        keys.append(key);
+    }
+    return keys;
+}
+
+// Right when the keys are exactly the correct ones, in any order.
+bool isRight(const QStringList& keys, const TimedQuestion& question) {
+    return sorted(keys) == sorted(question.correctKeys);
+}
+
+TimedAttemptState freshAttempt(QString id, QList<TimedQuestion> questions) {
+    const auto count = questions.size();
+    return {std::move(id), std::move(questions), QList<QStringList>(count), QList<bool>(count)};
+}
+
+// What the service holds of an attempt and its questions, in the writer's terms.
+TimedAttemptState stateOf(const TimedExamAttempt& attempt, const QList<Question>& questions) {
+    TimedAttemptState state{attempt.id(), {}, {}, {}};
+    for (const Question& question : questions) {
+        state.questions.append({question.id(), question.type(), question.correctOptions()});
+    }
+    for (int index = 0; index < attempt.questionCount(); ++index) {
+        state.answers.append(attempt.answerAt(index));
+        state.flags.append(attempt.isFlagged(index));
+    }
+    // A paper whose ids are not its questions' shows as a paper of other questions.
+    if (attempt.paper().questionIds.size() != questions.size()) {
+        state.questions.clear();
+    }
+    for (qsizetype index = 0; index < state.questions.size(); ++index) {
+        if (attempt.paper().questionIds.at(index) != state.questions.at(index).id) {
+            state.questions[index].id +=
+                QStringLiteral(" (paper: ") + attempt.paper().questionIds.at(index) + u')';
+        }
+    }
+    return state;
+}
+
+std::string describe(const std::optional<TimedAttemptState>& state) {
+    if (!state) {
+        return "none";
+    }
+    std::string text =
+        state->id.toStdString() + " of " + std::to_string(state->questions.size()) + " questions:";
+    for (qsizetype index = 0; index < state->answers.size(); ++index) {
+        if (!state->answers.at(index).isEmpty() || state->flags.value(index)) {
+            text += " " + std::to_string(index) + "=" +
+                    state->answers.at(index).join(u',').toStdString() +
+                    (state->flags.value(index) ? "!" : "");
+        }
+    }
+    return text;
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -180,14 +312,15 @@ protected:
                       QStringLiteral(VEYRA_SAMPLE_DATA_DIR "/catalog.json"), QString::number(round),
                       QString::number(random()), QString::number(rewriteEvery)});
         EXPECT_TRUE(writer.waitForStarted());
-        // Half of the kills at any moment, mostly in the middle of the writes, sometimes during
-        // start-up; the others soon after a journal rewrite or a scope file save has started.
+        // Two in five kills at any moment, mostly in the middle of the writes, sometimes during
+        // start-up; the others soon after a journal rewrite, a scope file save or a timed exam
+        // file save has started.
         QByteArray output;
         const auto readMore = [&] {
             writer.waitForReadyRead(5000);
             output += writer.readAllStandardOutput();
         };
-        const unsigned aim = random() % 4;
+        const unsigned aim = random() % 5;
         if (aim < 2) {
             const int linesBeforeKill = static_cast<int>(random() % 80);
             while (output.count('\n') < linesBeforeKill && writer.state() == QProcess::Running) {
@@ -195,7 +328,7 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
         } else {
-            const QByteArray start = aim == 2 ? "c" : "f";
+            const QByteArray start = aim == 2 ? "c" : aim == 3 ? "f" : "x";
             const int occurrence = 1 + static_cast<int>(random() % 3);
             while (linesReading(output, start) < occurrence && output.count('\n') < 400 &&
                    writer.state() == QProcess::Running) {
@@ -238,15 +371,19 @@ protected:
         Landing landing;
         _acked.clear();
         _inFlight.reset();
+        _timedInFlight.reset();
+        _handedInThisRound.clear();
         for (const QString& line : lines) {
             const QString tag = line.left(1);
             const QString rest = line.mid(2);
             if (line == u"ready") {
                 landing.ready = true;
-            } else if (line == u"c" || line == u"f") {
+            } else if (line == u"c" || line == u"f" || line == u"x") {
                 landing.openStage = line[0].toLatin1();
-            } else if (line == u"C" || line == u"F") {
+            } else if (line == u"C" || line == u"F" || line == u"X") {
                 landing.openStage = 0;
+            } else if (isTagOf(tag, "nNeEgGhH")) {
+                trackTimed(tag[0].toLatin1(), rest, line);
             } else if (tag == u"a" || tag == u"A") {
                 const std::optional<IntendedAnswer> answer = answerOf(line);
                 EXPECT_TRUE(answer.has_value()) << line.toStdString();
@@ -280,13 +417,102 @@ protected:
             } else {
                 ADD_FAILURE() << "unknown line from the writer: " << line.toStdString();
             }
-            if (tag == u"a" || tag == u"s" || tag == u"t" || tag == u"p") {
+            if (isTagOf(tag, "astpnegh")) {
                 landing.openWrite = tag[0].toLatin1();
-            } else if (tag == u"A" || tag == u"S" || tag == u"T" || tag == u"P") {
+            } else if (isTagOf(tag, "ASTPNEGH")) {
                 landing.openWrite = 0;
             }
         }
         return landing;
+    }
+
+    // Follows the timed exam lines: what the attempt in progress holds once the writer
+    // acknowledged, and the change in flight.
+    void trackTimed(char tag, const QString& rest, const QString& line) {
+        const std::string text = line.toStdString();
+        const QStringList f = rest.split(u' ');
+        if (tag == 'n') {
+            EXPECT_FALSE(_timedAttempt.has_value()) << "a paper started over another: " << text;
+            TimedChange change{'n', -1, {}, false, {}};
+            for (const QString& described : f) {
+                const QStringList parts = described.split(u':');
+                std::optional<QuestionType> type;
+                if (parts.size() == 3) {
+                    type = questionTypeNamed(parts[1]);
+                }
+                if (!type) {
+                    ADD_FAILURE() << "a paper the test cannot read: " << text;
+                    return;
+                }
+                change.questions.append({parts[0], *type, parts[2].split(u',')});
+            }
+            _timedInFlight = std::move(change);
+            return;
+        }
+        if (tag == 'N') {
+            if (!_timedInFlight || _timedInFlight->tag != 'n') {
+                ADD_FAILURE() << "a paper started without its start: " << text;
+                return;
+            }
+            _timedAttempt = freshAttempt(rest, _timedInFlight->questions);
+            _timedInFlight.reset();
+            ++_tally.timedStarts;
+            return;
+        }
+        if (!_timedAttempt) {
+            ADD_FAILURE() << "a timed exam change without an attempt: " << text;
+            return;
+        }
+        TimedAttemptState& attempt = *_timedAttempt;
+        if (tag == 'h' || tag == 'H') {
+            EXPECT_EQ(rest, attempt.id) << "another attempt handed in: " << text;
+            if (tag == 'h') {
+                _timedInFlight = TimedChange{'h', -1, {}, false, {}};
+            } else {
+                _handedInThisRound.push_back(attempt);
+                _timedAttempt.reset();
+                _timedInFlight.reset();
+                ++_tally.handIns;
+            }
+            return;
+        }
+        const int index = f.size() == 2 ? f[0].toInt() : -1;
+        if (index < 0 || index >= attempt.questions.size()) {
+            ADD_FAILURE() << "a timed exam change the test cannot read: " << text;
+            return;
+        }
+        if (tag == 'e') {
+            const TimedQuestion& question = attempt.questions.at(index);
+            _timedInFlight =
+                TimedChange{'e',
+                            index,
+                            answerAfterTap(question.type, attempt.answers.at(index), f[1]),
+                            false,
+                            {}};
+        } else if (tag == 'E') {
+            const QStringList keys = keysFrom(f[1]);
+            // What the tap gave, against what a tap on that key must give.
+            if (_timedInFlight && _timedInFlight->tag == 'e' && _timedInFlight->index == index) {
+                EXPECT_EQ(keys, _timedInFlight->answer) << text;
+            } else {
+                ADD_FAILURE() << "a tap acknowledged without its start: " << text;
+            }
+            attempt.answers[index] = keys;
+            _timedInFlight.reset();
+            ++_tally.timedAnswers;
+        } else if (tag == 'g') {
+            _timedInFlight = TimedChange{'g', index, {}, f[1] == u"1", {}};
+        } else {
+            const bool flagged = f[1] == u"1";
+            if (_timedInFlight && _timedInFlight->tag == 'g' && _timedInFlight->index == index) {
+                EXPECT_EQ(flagged, _timedInFlight->flagged) << text;
+            } else {
+                ADD_FAILURE() << "a flag acknowledged without its start: " << text;
+            }
+            attempt.flags[index] = flagged;
+            _timedInFlight.reset();
+            ++_tally.timedFlags;
+        }
     }
 
     void count(const Landing& landing) {
@@ -297,9 +523,14 @@ protected:
         } else {
             ++_tally.killedInsideAWrite;
             _tally.killedInsideAnAnswer += landing.openWrite == 'a' ? 1 : 0;
+            const bool timed =
+                std::string_view("negh").find(landing.openWrite) != std::string_view::npos;
+            _tally.killedInsideATimedExamChange += timed ? 1 : 0;
+            _tally.killedInsideAHandIn += landing.openWrite == 'h' ? 1 : 0;
         }
         _tally.killedInsideACompaction += landing.openStage == 'c' ? 1 : 0;
         _tally.killedInsideAScopeFileSave += landing.openStage == 'f' ? 1 : 0;
+        _tally.killedInsideATimedExamFileSave += landing.openStage == 'x' ? 1 : 0;
     }
 
     // Counts every write that the store does not hold as it must.
@@ -310,19 +541,28 @@ protected:
         }
     }
 
-    // Files the store and the scope file leave where they live: anything else was left by the
-    // kill (a temporary file of an interrupted replacement).
+    QString timedFolder() const { return dataDir() + QStringLiteral("/timed_exams"); }
+
+    void noteLeftover(const QString& path) {
+        if (!_leftovers.contains(path)) {
+            _leftovers.insert(path);
+            ++_tally.leftoverFiles;
+            std::printf("crash durability: left behind %s\n", qPrintable(path));
+        }
+    }
+
+    // Files the store, the scope file and the timed exams leave where they live: anything else
+    // was left by the kill (a temporary file of an interrupted replacement).
     void noteLeftovers() {
         static const QRegularExpression known(
-            QStringLiteral("^(preferences\\.(journal|key)|veyra\\.lock|crash-user\\.ini)$"));
+            QStringLiteral("^(preferences\\.(journal|key)|veyra\\.lock|crash-user\\.ini|"
+                           "[A-Za-z0-9_-]+\\.(paper|summary|review)\\.json)$"));
         QDirIterator files(_folder.path(), QDir::Files | QDir::Hidden,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
-            if (!known.match(QFileInfo(path).fileName()).hasMatch() && !_leftovers.contains(path)) {
-                _leftovers.insert(path);
-                ++_tally.leftoverFiles;
-                std::printf("crash durability: left behind %s\n", qPrintable(path));
+            if (!known.match(QFileInfo(path).fileName()).hasMatch()) {
+                noteLeftover(path);
             }
         }
     }
@@ -385,6 +625,8 @@ protected:
         const QSet<QString> wrong(wrongList.cbegin(), wrongList.cend());
         expectAll(wrong.size() == wrongList.size(), where + "the wrong set repeats an id");
         QSet<QString> expectedWrong = _wrong;
+        // A filed hand-in adds the questions it answered wrongly.
+        expectedWrong.unite(_timedWrongThisRound);
         for (const IntendedAnswer& answer : _acked) {
             if (!answer.record.isCorrect()) {
                 expectedWrong.insert(answer.id);
@@ -403,6 +645,183 @@ protected:
         _wrong = wrong;
     }
 
+    // Every timed exam file reads as the form its name says: a kill leaves the old file or the
+    // new one, never a damaged one.
+    void checkTimedExamFiles(const std::string& where) {
+        static const QRegularExpression named(
+            QStringLiteral("^([A-Za-z0-9_-]+)\\.(paper|summary|review)\\.json$"));
+        const QStringList names = QDir(timedFolder()).entryList(QDir::Files);
+        for (const QString& name : names) {
+            const QRegularExpressionMatch match = named.match(name);
+            if (!match.hasMatch()) {
+                continue; // a temporary file, noted as left behind
+            }
+            const QString id = match.captured(1);
+            const QString kind = match.captured(2);
+            const QByteArray bytes = fileBytes(timedFolder() + u'/' + name);
+            const Json json = parseJson(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), false);
+            bool whole = !json.is_discarded();
+            if (whole && kind == u"paper") {
+                const std::optional<TimedExamPaperContent> paper = timedExamPaperFromJson(json);
+                whole = paper && paper->attemptId == id;
+            } else if (whole && kind == u"summary") {
+                const std::optional<TimedExamSummary> summary = timedExamSummaryFromJson(json);
+                whole = summary && summary->id == id;
+            } else if (whole) {
+                whole = timedExamReviewFromJson(json, id).has_value();
+            }
+            expectAll(whole, where + "the timed exam file " + name.toStdString() +
+                                 " does not read: " + bytes.left(200).toStdString());
+        }
+    }
+
+    // Whether `id` is filed with a review of exactly the answers and flags of `expected`, and a
+    // summary that counts its right answers; lists the questions it answered wrongly into the
+    // wrong set expected this round.
+    bool checkFiled(const TimedExamService& timed, const TimedAttemptState& expected,
+                    const std::string& where) {
+        const std::string name = where + "the hand-in of " + expected.id.toStdString();
+        const std::optional<TimedExamRecord> record = timed.record(expected.id);
+        if (!record) {
+            return false;
+        }
+        int right = 0;
+        for (qsizetype index = 0; index < expected.questions.size(); ++index) {
+            const bool answered = !expected.answers.at(index).isEmpty();
+            const bool isCorrect =
+                answered && isRight(expected.answers.at(index), expected.questions.at(index));
+            right += isCorrect ? 1 : 0;
+            if (answered && !isCorrect) {
+                _timedWrongThisRound.insert(expected.questions.at(index).id);
+            }
+        }
+        const auto total = static_cast<int>(expected.questions.size());
+        expectAll(record->summary.overall == (TimedExamTally{right, total}),
+                  name + ": the summary counts " + std::to_string(record->summary.overall.correct) +
+                      " of " + std::to_string(record->summary.overall.total) + " right, expected " +
+                      std::to_string(right) + " of " + std::to_string(total));
+        expectAll(record->review.has_value(), name + ": its review does not read");
+        if (record->review) {
+            const TimedAttemptState filed =
+                stateOf(record->review->attempt, record->review->questions);
+            expectAll(record->review->attempt.state() == TimedExamState::handedIn,
+                      name + ": the reviewed attempt is not handed in");
+            expectAll(filed == expected, name + ": the review holds " + describe(filed) +
+                                             "\n  expected: " + describe(expected));
+        }
+        return true;
+    }
+
+    // After the kill, a fresh timed exam service (as at the next start, which files a hand-in
+    // that was cut off) holds the acknowledged attempt, answers, flags and hand-ins.
+    void checkTimedExams(AppContext& context, const std::string& where) {
+        _timedWrongThisRound.clear();
+        const std::optional<QString> text =
+            context.preferences().getString(TimedExamStore::currentAttemptKey);
+        expectAll(!text || TimedExamStore::readAttemptText(*text).has_value(),
+                  where + "the stored timed exam attempt does not read: " +
+                      text.value_or(QString()).left(200).toStdString());
+        checkTimedExamFiles(where);
+
+        // The practice progress first, as at start-up: filing a hand-in adds to its wrong set.
+        context.service<PracticeProgressService>().init();
+        TimedExamService& timed = context.service<TimedExamService>();
+        timed.init();
+        std::optional<TimedAttemptState> found;
+        if (timed.hasAttempt()) {
+            found = stateOf(timed.attempt(), timed.attemptQuestions());
+            expectAll(timed.attempt().isInProgress(),
+                      where + "the timed exam found at start is not in progress");
+        }
+
+        // What the attempt in progress may be: the acknowledged one, or the one the change in
+        // flight makes of it.
+        std::vector<std::optional<TimedAttemptState>> allowed{_timedAttempt};
+        const char inFlight = _timedInFlight ? _timedInFlight->tag : 0;
+        if (inFlight == 'n') {
+            allowed.push_back(
+                freshAttempt(found ? found->id : QString(), _timedInFlight->questions));
+        } else if (inFlight == 'e' && _timedAttempt) {
+            TimedAttemptState changed = *_timedAttempt;
+            changed.answers[_timedInFlight->index] = _timedInFlight->answer;
+            allowed.push_back(changed);
+        } else if (inFlight == 'g' && _timedAttempt) {
+            TimedAttemptState changed = *_timedAttempt;
+            changed.flags[_timedInFlight->index] = _timedInFlight->flagged;
+            allowed.push_back(changed);
+        } else if (inFlight == 'h') {
+            allowed.emplace_back(std::nullopt);
+        }
+        const bool asAllowed = std::find(allowed.begin(), allowed.end(), found) != allowed.end();
+        std::string expected;
+        for (const auto& each : allowed) {
+            expected += "\n  or: " + describe(each);
+        }
+        expectAll(asAllowed, where + "the timed exam in progress is " + describe(found) +
+                                 ", expected" + expected);
+        if (asAllowed && found != _timedAttempt) {
+            ++_tally.timedChangesInFlightThatLanded;
+        }
+
+        std::vector<TimedAttemptState> filed = _handedInThisRound;
+        for (const TimedAttemptState& handedIn : _handedInThisRound) {
+            expectAll(checkFiled(timed, handedIn, where), where + "the acknowledged hand-in of " +
+                                                              handedIn.id.toStdString() +
+                                                              " is not in the history");
+        }
+        if (inFlight == 'h' && _timedAttempt) {
+            // Cut off: still in progress with its answers, or filed with them, never neither.
+            const bool isFiled = checkFiled(timed, *_timedAttempt, where);
+            const bool inProgress = found == _timedAttempt;
+            expectAll(isFiled != inProgress,
+                      where + "the hand-in in flight of " + _timedAttempt->id.toStdString() +
+                          (isFiled ? " is both filed and in progress" : " is lost"));
+            if (isFiled) {
+                filed.push_back(*_timedAttempt);
+                ++_tally.handInsInFlightThatLanded;
+            }
+        }
+
+        // Earlier hand-ins stay filed, with their reviews while among the latest ones kept.
+        const QList<TimedExamSummary>& history = timed.history();
+        // All of them while the history keeps every summary; the test never files that many.
+        const bool allKept =
+            _filed.size() + filed.size() <= static_cast<std::size_t>(TimedExamFiles::keptSummaries);
+        for (const TimedAttemptState& earlier : _filed) {
+            if (!allKept) {
+                break;
+            }
+            const auto at = std::find_if(
+                history.begin(), history.end(),
+                [&earlier](const TimedExamSummary& summary) { return summary.id == earlier.id; });
+            expectAll(at != history.end(), where + "the earlier hand-in of " +
+                                               earlier.id.toStdString() + " left the history");
+            if (at != history.end() && at - history.begin() < TimedExamFiles::keptReviews) {
+                const std::optional<TimedExamRecord> record = timed.record(earlier.id);
+                std::optional<TimedAttemptState> reviewed;
+                if (record && record->review) {
+                    reviewed = stateOf(record->review->attempt, record->review->questions);
+                }
+                expectAll(reviewed == earlier, where + "the review of the earlier hand-in of " +
+                                                   earlier.id.toStdString() + " changed");
+                ++_tally.recordsRecheckedLater;
+            }
+        }
+        _filed.insert(_filed.end(), filed.begin(), filed.end());
+
+        // Papers belong to the attempt in progress; another was left by a kill between its file
+        // and its attempt (a start) or between the attempt's end and the file's removal.
+        const QStringList papers =
+            QDir(timedFolder()).entryList({QStringLiteral("*.paper.json")}, QDir::Files);
+        for (const QString& paper : papers) {
+            if (!found || paper != found->id + QStringLiteral(".paper.json")) {
+                noteLeftover(timedFolder() + u'/' + paper);
+            }
+        }
+        _timedAttempt = found;
+    }
+
     void checkStore(int round) {
         const std::string where = "round " + std::to_string(round) + ": ";
         noteLeftovers();
@@ -419,6 +838,8 @@ protected:
         }
         AppContext::setCurrent(context.get());
 
+        // Before the answers: filing a hand-in that was cut off adds to the wrong set.
+        checkTimedExams(*context, where);
         const PreferencesStore& prefs = context->preferences();
         checkAnswers(prefs, where);
 
@@ -487,6 +908,11 @@ protected:
     QStringList _everyPassword;
     QSet<QString> _leftovers;
     bool _selectionAckedThisRound = false;
+    std::optional<TimedAttemptState> _timedAttempt; // acknowledged, or as checked after the kill
+    std::optional<TimedChange> _timedInFlight;
+    std::vector<TimedAttemptState> _handedInThisRound; // acknowledged in this round
+    std::vector<TimedAttemptState> _filed;             // every hand-in found filed, in order
+    QSet<QString> _timedWrongThisRound; // wrongly answered in the hand-ins filed this round
     Tally _tally;
 };
 
@@ -539,6 +965,14 @@ TEST_F(CrashDurabilityTest, NoKillLosesAnAcknowledgedWrite) {
                 _tally.killedInsideAnAnswer, _tally.answersInFlightThatLanded,
                 _tally.killedInsideACompaction, _tally.killedInsideAScopeFileSave,
                 _tally.leftoverFiles);
+    std::printf("crash durability: timed exams: %d papers started, %d answer changes, %d flags "
+                "and %d hand-ins acknowledged, %d earlier records checked again; kills inside a "
+                "timed exam change %d (%d of them hand-ins, %d of which were filed; %d changes "
+                "in flight landed), inside a timed exam file save %d\n",
+                _tally.timedStarts, _tally.timedAnswers, _tally.timedFlags, _tally.handIns,
+                _tally.recordsRecheckedLater, _tally.killedInsideATimedExamChange,
+                _tally.killedInsideAHandIn, _tally.handInsInFlightThatLanded,
+                _tally.timedChangesInFlightThatLanded, _tally.killedInsideATimedExamFileSave);
     EXPECT_EQ(_tally.lost, 0);
     EXPECT_EQ(_tally.rounds, rounds);
     EXPECT_GT(_tally.answers, rounds) << "the writer did too little between kills";
@@ -548,6 +982,10 @@ TEST_F(CrashDurabilityTest, NoKillLosesAnAcknowledgedWrite) {
         EXPECT_GT(_tally.killedInsideAnAnswer, 0);
         EXPECT_GT(_tally.killedInsideACompaction, 0);
         EXPECT_GT(_tally.killedInsideAScopeFileSave, 0);
+        EXPECT_GT(_tally.timedAnswers, rounds) << "too few timed exam answers between kills";
+        EXPECT_GT(_tally.handIns, 0);
+        EXPECT_GT(_tally.killedInsideATimedExamChange, 0);
+        EXPECT_GT(_tally.killedInsideATimedExamFileSave, 0);
     }
 }
 
