@@ -265,7 +265,8 @@ private Q_SLOTS:
                                       .serverBaseUrl = {},
                                       .frameMode = FrameScheduler::Mode::Manual,
                                       .withDocumentsFolder = true,
-                                      .extraCaCertificates = {}});
+                                      .extraCaCertificates = {},
+                                      .examClock = {}});
         LoginPage page;
         page.resize(390, 844);
         page.show();

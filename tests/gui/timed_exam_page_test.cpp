@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using veyra::test::GuiApp;
 using namespace std::chrono_literals;
@@ -196,6 +197,8 @@ private Q_SLOTS:
                  QStringLiteral("还有 1 题未作答，1 题已标记。交卷后不能再修改答案，确定交卷吗？"));
         QVERIFY(app.click(QStringLiteral("timedExamKeepAnswering")));
         QTRY_VERIFY(!app.find(QStringLiteral("timedExamHandInDialog")));
+        // The page hears the answer from the event loop, never inside the closing click.
+        GuiApp::runQueuedCalls();
         QVERIFY(exams().hasAttempt());
 
         QVERIFY(app.click(QStringLiteral("timedExamHandInButton")));
@@ -244,6 +247,7 @@ private Q_SLOTS:
         QVERIFY(app.click(QStringLiteral("timedExamAbandonButton")));
         QVERIFY(app.click(QStringLiteral("timedExamAbandonCancel")));
         QTRY_VERIFY(!app.find(QStringLiteral("timedExamAbandonDialog")));
+        GuiApp::runQueuedCalls();
         QVERIFY(exams().hasAttempt());
         QVERIFY(app.click(QStringLiteral("timedExamBackButton")));
         QVERIFY(app.click(QStringLiteral("timedExamAbandonButton")));

@@ -175,21 +175,6 @@ private Q_SLOTS:
         QVERIFY(app.click(QStringLiteral("timedExamResultBackButton")));
         QVERIFY(GuiApp::waitFor([&] { return !app.find(QStringLiteral("timedExamResultPage")); }));
     }
-
-    void theTimeUsedIsCutToWholeSeconds() {
-        const std::pair<qint64, const char*> rows[] = {
-            {0, "00分00秒"},
-            {999, "00分00秒"},
-            {61'000, "01分01秒"},
-            {59 * 60'000 + 59'999, "59分59秒"},
-            {3600'000, "1小时00分00秒"},
-            {(2 * 3600 + 3 * 60 + 4) * 1000, "2小时03分04秒"},
-        };
-        for (const auto& [ms, text] : rows) {
-            QCOMPARE(TimedExamResultPage::elapsedText(std::chrono::milliseconds(ms)),
-                     QString::fromUtf8(text));
-        }
-    }
 };
 
 } // namespace veyra

@@ -1,6 +1,7 @@
 #include "timed_exam_shots.h"
 
 #include "data/question_from_json.h"
+#include "host_window.h"
 #include "mock_exam_app.h"
 #include "services/timed_exam_service.h"
 #include "shooter.h"

@@ -33,14 +33,14 @@ TEST(DurationText, ASpanInWordsIsRoundedDownToTheSecond) {
         std::chrono::milliseconds span;
         const char* shown;
     } cases[] = {
-        {0ms, "0分00秒"},
-        {999ms, "0分00秒"},
-        {9s, "0分09秒"},
-        {5min + 9s, "5分09秒"},
+        {0ms, "00分00秒"},
+        {999ms, "00分00秒"},
+        {9s, "00分09秒"},
+        {5min + 9s, "05分09秒"},
         {59min + 59s, "59分59秒"},
         {1h, "1小时00分00秒"},
         {1h + 5min + 9s + 999ms, "1小时05分09秒"},
-        {-3s, "0分00秒"},
+        {-3s, "00分00秒"},
     };
     for (const auto& each : cases) {
         EXPECT_EQ(durationWords(each.span), QString::fromUtf8(each.shown)) << each.span.count();

@@ -4,6 +4,7 @@
 #include "services/timed_exam_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
+#include "utils/duration_text.h"
 #include "utils/percent_text.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
@@ -228,8 +229,7 @@ void TimedExamHistoryPage::_rebuild() {
                           .arg(summary.overall.correct)
                           .arg(summary.overall.total)
                           .arg(percentOf(summary.overall)),
-                      summary.passed,
-                      QStringLiteral("用时 ") + TimedExamResultPage::elapsedText(summary.elapsed)});
+                      summary.passed, QStringLiteral("用时 ") + durationWords(summary.elapsed)});
         kept.insert(summary.id, row);
         order.append(row);
     }

@@ -3,6 +3,7 @@
 #include "pages/timed_exam_review_page.h"
 #include "theme.h"
 #include "utils/detached_task.h"
+#include "utils/duration_text.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
 #include "widgets/error_page.h"
@@ -105,15 +106,6 @@ QLabel* TimedExamResultPage::label(const QString& objectName) const {
     return findChild<QLabel*>(objectName);
 }
 
-QString TimedExamResultPage::elapsedText(std::chrono::milliseconds elapsed) {
-    const qint64 seconds = std::max<qint64>(0, elapsed.count() / 1000);
-    const qint64 hours = seconds / 3600;
-    const QString minutesAndSeconds = QStringLiteral("%1分%2秒")
-                                          .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                                          .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return hours > 0 ? QStringLiteral("%1小时").arg(hours) + minutesAndSeconds : minutesAndSeconds;
-}
-
 QString TimedExamResultPage::handInText(std::chrono::system_clock::time_point endedAt) {
     const qint64 ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(endedAt.time_since_epoch()).count();
@@ -164,7 +156,7 @@ QWidget* TimedExamResultPage::_buildScoreCard() {
     column->addLayout(verdictRow);
 
     QLabel* time =
-        named(textLabel(QStringLiteral("用时 ") + elapsedText(summary.elapsed) +
+        named(textLabel(QStringLiteral("用时 ") + durationWords(summary.elapsed) +
                             QStringLiteral("（限时 %1 分钟）").arg(summary.durationMinutes),
                         theme::font(13), theme::rgb(theme::grey)),
               "timedExamTimeText");

@@ -35,8 +35,6 @@ public:
     // "查看解析"; nullptr without a review.
     FilledButton* reviewButton() const { return _reviewButton; }
 
-    // "05分03秒", or with hours "1小时05分03秒": whole seconds, cut, not rounded.
-    static QString elapsedText(std::chrono::milliseconds elapsed);
     // The hand-in time in local time, "2026-12-16 15:04".
     static QString handInText(std::chrono::system_clock::time_point endedAt);
 

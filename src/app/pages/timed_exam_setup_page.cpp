@@ -81,7 +81,7 @@ TimedExamSetupPage::TimedExamSetupPage(QWidget* parent)
     _subfieldColumn->setSpacing(8);
     _subfieldSection = _section(QStringLiteral("范围"), _subfieldColumn);
     layout->addWidget(_subfieldSection);
-    layout->addWidget(_section(QStringLiteral("考试时长"), _durationChips()));
+    layout->addWidget(_section(QStringLiteral("考试时长（分钟）"), _durationChips()));
     layout->addWidget(_section(QStringLiteral("及格线"), _passLineField()));
     _composition = new WrappedText(QString(), theme::font(14), theme::black(0.70), 1.5);
     _composition->setObjectName(QStringLiteral("timedExamComposition"));
@@ -157,7 +157,6 @@ QLayout* TimedExamSetupPage::_durationChips() {
         group->addButton(chip, minutes);
         row->addWidget(chip);
     }
-    row->addWidget(centredText(QStringLiteral("分钟"), theme::font(14), theme::black(0.54)));
     row->addStretch(1);
     connect(group, &QButtonGroup::idToggled, this, [this](int minutes, bool checked) {
         if (checked) {

@@ -8,6 +8,7 @@
 #include "widgets/text_label.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 

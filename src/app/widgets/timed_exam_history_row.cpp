@@ -17,7 +17,7 @@ constexpr int deleteSize = 40;
 
 TimedExamHistoryRow::TimedExamHistoryRow(QWidget* parent)
     : QAbstractButton(parent),
-      _delete(new IconButton(Glyph::close, QStringLiteral("删除记录"), this)) {
+      _delete(new IconButton(Glyph::deleteOutline, QStringLiteral("删除记录"), this)) {
     makeTappable(*this);
     setFixedHeight(rowHeight);
     _delete->setButtonSize(deleteSize);

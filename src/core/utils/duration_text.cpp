@@ -26,7 +26,7 @@ QString durationWords(std::chrono::milliseconds span) {
     const qint64 minutes = seconds / 60 % 60;
     const QString secondsText = twoDigits(seconds % 60) + QStringLiteral("秒");
     if (hours == 0) {
-        return QString::number(minutes) + QStringLiteral("分") + secondsText;
+        return twoDigits(minutes) + QStringLiteral("分") + secondsText;
     }
     return QString::number(hours) + QStringLiteral("小时") + twoDigits(minutes) +
            QStringLiteral("分") + secondsText;

@@ -9,7 +9,7 @@ namespace veyra {
 // rounded up, so that the clock shows 00:00 only when the time is really up.
 QString countdownText(std::chrono::milliseconds remaining);
 
-// A span in words, to the second, rounded down: "1小时05分09秒", "5分09秒", "0分09秒".
+// A span in words, to the second, rounded down: "1小时05分09秒", "05分09秒", "00分09秒".
 QString durationWords(std::chrono::milliseconds span);
 
 } // namespace veyra
