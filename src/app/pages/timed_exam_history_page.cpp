@@ -8,6 +8,7 @@
 #include "utils/percent_text.h"
 #include "widgets/buttons.h"
 #include "widgets/card.h"
+#include "widgets/choice_dialog.h"
 #include "widgets/dialog_answer.h"
 #include "widgets/error_page.h"
 #include "widgets/message_bar.h"
@@ -36,43 +37,12 @@ QString percentOf(const TimedExamTally& tally) {
 }
 
 OverlayDialog* deleteDialog(QWidget* window) {
-    auto* dialog = new OverlayDialog(window, true);
-    dialog->setObjectName(QStringLiteral("deleteRecordDialog"));
-    dialog->setAccessibleName(QStringLiteral("删除记录"));
-    QVBoxLayout* content = dialog->content();
-    content->addWidget(wrappedTextLabel(QStringLiteral("删除记录"),
-                                        theme::font(18, QFont::DemiBold), theme::black(0.87),
-                                        QStringLiteral("deleteRecordDialogTitle")));
-    content->addSpacing(16);
-    content->addWidget(wrappedTextLabel(QStringLiteral("确定删除这条考试记录吗？删除后无法恢复。"),
-                                        theme::font(14), theme::black(0.87),
-                                        QStringLiteral("deleteRecordDialogText")));
-    content->addSpacing(24);
-
-    auto* cancel = new TextButton(QStringLiteral("取消"), theme::rgb(theme::accent),
-                                  theme::font(14, QFont::Medium));
-    cancel->setObjectName(QStringLiteral("deleteRecordCancelButton"));
-    cancel->setAccessibleName(QStringLiteral("取消"));
-    cancel->setFixedHeight(40);
-    QObject::connect(cancel, &QAbstractButton::clicked, dialog,
-                     [dialog] { dialog->done(dialogDeclined); });
-    auto* confirm = new FilledButton(QStringLiteral("删除"), theme::rgb(theme::errorRed));
-    confirm->setObjectName(QStringLiteral("deleteRecordConfirmButton"));
-    confirm->setAccessibleName(QStringLiteral("删除"));
-    confirm->setLabelFont(theme::font(14, QFont::Medium));
-    confirm->setCornerRadius(20);
-    confirm->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    confirm->setFixedSize(confirm->sizeHint().width(), 40);
-    QObject::connect(confirm, &QAbstractButton::clicked, dialog, &QDialog::accept);
-
-    auto* actions = new QHBoxLayout;
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    content->addLayout(actions);
-    return dialog;
+    return choiceDialog(window, QStringLiteral("deleteRecordDialog"), QStringLiteral("删除记录"),
+                        QStringLiteral("确定删除这条考试记录吗？删除后无法恢复。"),
+                        {{QStringLiteral("取消"), QStringLiteral("deleteRecordCancelButton"),
+                          dialogDeclined, false, theme::accent},
+                         {QStringLiteral("删除"), QStringLiteral("deleteRecordConfirmButton"),
+                          QDialog::Accepted, true, theme::errorRed}});
 }
 
 // One of the three figures under the chart: the value big over its caption.
@@ -290,25 +260,10 @@ QCoro::Task<> TimedExamHistoryPage::_confirmDelete(QString id) {
         co_return;
     }
     const QPointer<TimedExamHistoryPage> self(this);
-    const QPointer<OverlayDialog> dialog = deleteDialog(window());
-    _deleteDialog = dialog.data();
-    // The dialog belongs to this page: it goes when the page goes.
-    connect(this, &Page::discarded, dialog, &QDialog::reject);
-    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
-    QCoro::Task<std::optional<bool>> answering = dialogAnswer(dialog);
-    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
-    dialog->present();
-    const std::optional<bool> answer = co_await std::move(answering);
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    if (!stillShown(self)) {
-        co_return;
-    }
-    if (answer != true) {
-        if (focusBefore && isAncestorOf(focusBefore)) {
-            focusBefore->setFocus(Qt::OtherFocusReason);
-        }
+    OverlayDialog* dialog = deleteDialog(window());
+    _deleteDialog = dialog;
+    const std::optional<int> answer = co_await askChoice(this, dialog);
+    if (!stillShown(self) || answer != QDialog::Accepted) {
         co_return;
     }
     try {

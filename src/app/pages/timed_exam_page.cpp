@@ -84,7 +84,8 @@ OverlayDialog* abandonDialog(QWidget* window) {
 
 } // namespace
 
-TimedExamPage::TimedExamPage(QWidget* parent) : Page(parent), _titleBar(new TitleBar(QString())) {
+TimedExamPage::TimedExamPage(QWidget* parent)
+    : KeyedPage(parent), _titleBar(new TitleBar(QString())) {
     setObjectName(QStringLiteral("timedExamPage"));
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -95,7 +96,7 @@ TimedExamPage::TimedExamPage(QWidget* parent) : Page(parent), _titleBar(new Titl
     connect(back, &QAbstractButton::clicked, this,
             [this] { startDetached(_leave(), QStringLiteral("timed exam leave")); });
     _titleBar->setLeading(back);
-    _watchKeys(back);
+    watchKeys(back);
     _titleBar->titleLabel()->setObjectName(QStringLiteral("timedExamClock"));
 
     auto* layout = new QVBoxLayout(this);
@@ -122,8 +123,8 @@ TimedExamPage::TimedExamPage(QWidget* parent) : Page(parent), _titleBar(new Titl
     connect(_handInButton, &QAbstractButton::clicked, this,
             [this] { startDetached(_confirmHandIn(), QStringLiteral("timed exam hand-in")); });
     _titleBar->setActions({_flagButton, _handInButton});
-    _watchKeys(_flagButton);
-    _watchKeys(_handInButton);
+    watchKeys(_flagButton);
+    watchKeys(_handInButton);
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("timedExamQuestionArea"));
@@ -151,8 +152,8 @@ TimedExamPage::TimedExamPage(QWidget* parent) : Page(parent), _titleBar(new Titl
     _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setWidget(content);
     _scroll->viewport()->setAutoFillBackground(false);
-    _watchKeys(_scroll);
-    _watchKeys(_scroll->viewport());
+    watchKeys(_scroll);
+    watchKeys(_scroll->viewport());
     layout->addWidget(_scroll, 1);
     layout->addWidget(_buildBottomBar());
 
@@ -210,7 +211,7 @@ QWidget* TimedExamPage::_buildBottomBar() {
     row->addWidget(_next);
     for (QWidget* button : {static_cast<QWidget*>(_previous), static_cast<QWidget*>(_sheetButton),
                             static_cast<QWidget*>(_next)}) {
-        _watchKeys(button);
+        watchKeys(button);
     }
     return bar;
 }
@@ -321,7 +322,7 @@ void TimedExamPage::_toggleFlag() {
     _redraw();
 }
 
-bool TimedExamPage::_handleKey(QKeyEvent* event) {
+bool TimedExamPage::handlePageKey(QKeyEvent* event) {
     if (!_card || !TimedExamService::instance().hasAttempt()) {
         return false;
     }
@@ -365,34 +366,8 @@ bool TimedExamPage::_handleKey(QKeyEvent* event) {
     return false;
 }
 
-void TimedExamPage::keyPressEvent(QKeyEvent* event) {
-    if (_handleKey(event)) {
-        event->accept();
-        return;
-    }
-    Page::keyPressEvent(event);
-}
-
-bool TimedExamPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && isStillShown()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (_handleKey(key)) {
-            key->accept();
-            return true;
-        }
-    }
-    return Page::eventFilter(watched, event);
-}
-
-void TimedExamPage::_watchKeys(QWidget* widget) {
-    widget->installEventFilter(this);
-}
-
 void TimedExamPage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (!isAncestorOf(QApplication::focusWidget())) {
-        setFocus(Qt::OtherFocusReason);
-    }
+    KeyedPage::showEvent(event);
     // Back from the sheet, or the time ran on while the page was covered.
     if (isStillShown()) {
         _redraw();

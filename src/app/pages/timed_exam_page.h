@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/page.h"
+#include "widgets/keyed_page.h"
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>
@@ -25,7 +25,7 @@ class TitleBar;
 // Every change goes through TimedExamService, which has stored it when the call returns; the
 // page then shows it. Keys: 1–9 and A–Z choose an option, ← and → move, 0 opens the sheet,
 // Ctrl+D flags, Ctrl+Enter hands in.
-class TimedExamPage : public Page {
+class TimedExamPage : public KeyedPage {
     Q_OBJECT
 
 public:
@@ -35,8 +35,7 @@ public:
     void showQuestion(int index);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool handlePageKey(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -45,8 +44,6 @@ private:
     void _updateClock();
     void _onOptionTap(int optionIndex);
     void _toggleFlag();
-    bool _handleKey(QKeyEvent* event);
-    void _watchKeys(QWidget* widget);
     void _showMessage(const QString& text);
     QCoro::Task<> _openSheet();
     QCoro::Task<> _confirmHandIn();

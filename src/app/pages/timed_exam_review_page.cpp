@@ -27,7 +27,7 @@
 namespace veyra {
 
 TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent)
-    : Page(parent), _review(std::move(review)), _score(_review.score()) {
+    : KeyedPage(parent), _review(std::move(review)), _score(_review.score()) {
     setObjectName(QStringLiteral("timedExamReviewPage"));
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -41,7 +41,7 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
         }
     });
     titleBar->setLeading(back);
-    _watchKeys(back);
+    watchKeys(back);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,8 +84,8 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setWidget(content);
     _scroll->viewport()->setAutoFillBackground(false);
-    _watchKeys(_scroll);
-    _watchKeys(_scroll->viewport());
+    watchKeys(_scroll);
+    watchKeys(_scroll->viewport());
     layout->addWidget(_scroll, 1);
 
     auto* bar = new QWidget;
@@ -128,7 +128,7 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     layout->addWidget(bar);
     for (QWidget* control : {static_cast<QWidget*>(_previous), static_cast<QWidget*>(_sheetButton),
                              static_cast<QWidget*>(_next)}) {
-        _watchKeys(control);
+        watchKeys(control);
     }
     connect(_previous, &QAbstractButton::clicked, this, [this] { showQuestion(_index - 1); });
     connect(_next, &QAbstractButton::clicked, this, [this] { showQuestion(_index + 1); });
@@ -218,7 +218,7 @@ void TimedExamReviewPage::_redraw() {
         QStringLiteral("第%1题，共%2题").arg(_index + 1).arg(questionCount()));
 }
 
-bool TimedExamReviewPage::_handleKey(QKeyEvent* event) {
+bool TimedExamReviewPage::handlePageKey(QKeyEvent* event) {
     if (questionCount() == 0 ||
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         return false;
@@ -237,38 +237,6 @@ bool TimedExamReviewPage::_handleKey(QKeyEvent* event) {
         return true;
     default:
         return false;
-    }
-}
-
-void TimedExamReviewPage::keyPressEvent(QKeyEvent* event) {
-    if (_handleKey(event)) {
-        event->accept();
-        return;
-    }
-    Page::keyPressEvent(event);
-}
-
-bool TimedExamReviewPage::eventFilter(QObject* watched, QEvent* event) {
-    // The moving keys work wherever the focus is on the page; Enter and Space stay with a
-    // focused button.
-    if (event->type() == QEvent::KeyPress && isStillShown()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (_handleKey(key)) {
-            key->accept();
-            return true;
-        }
-    }
-    return Page::eventFilter(watched, event);
-}
-
-void TimedExamReviewPage::_watchKeys(QWidget* widget) {
-    widget->installEventFilter(this);
-}
-
-void TimedExamReviewPage::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    if (!isAncestorOf(QApplication::focusWidget())) {
-        setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "services/timed_exam_record.h"
 #include "services/timed_exam_scoring.h"
-#include "widgets/page.h"
+#include "widgets/keyed_page.h"
 
 #include <QList>
 #include <QPointer>
@@ -28,7 +28,7 @@ struct AnswerSheetCellData;
 // (or 0) opens the sheet, where "只看错题" leaves only the wrong and unanswered questions.
 //
 // It shows the review it was given and listens to no service.
-class TimedExamReviewPage : public Page {
+class TimedExamReviewPage : public KeyedPage {
     Q_OBJECT
 
 public:
@@ -48,14 +48,10 @@ public:
     QString scoreLine() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    bool handlePageKey(QKeyEvent* event) override;
 
 private:
     void _redraw();
-    bool _handleKey(QKeyEvent* event);
-    void _watchKeys(QWidget* widget);
     void _showSheet();
     QCoro::Task<> _showAnswerSheet();
 

@@ -7,6 +7,7 @@
 #include "widgets/page.h"
 #include "widgets/text_label.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -56,6 +57,8 @@ OverlayDialog* choiceDialog(QWidget* window, const QString& objectName, const QS
 
 QCoro::Task<std::optional<int>> askChoice(Page* owner, OverlayDialog* dialog) {
     const QPointer<OverlayDialog> guarded(dialog);
+    const QPointer<Page> page(owner);
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     QObject::connect(owner, &Page::discarded, dialog, &QDialog::reject);
     QObject::connect(owner, &QObject::destroyed, dialog, &QObject::deleteLater);
     QCoro::Task<std::optional<int>> answering = dialogResult(dialog);
@@ -63,6 +66,11 @@ QCoro::Task<std::optional<int>> askChoice(Page* owner, OverlayDialog* dialog) {
     const std::optional<int> code = co_await std::move(answering);
     if (guarded) {
         guarded->deleteLater();
+    }
+    // Back where the user was, as when a page above closes.
+    if (Page::stillShown(page) && focusBefore && focusBefore->isVisible() &&
+        page->isAncestorOf(focusBefore)) {
+        focusBefore->setFocus(Qt::OtherFocusReason);
     }
     co_return code;
 }

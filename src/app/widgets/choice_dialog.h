@@ -28,8 +28,8 @@ OverlayDialog* choiceDialog(QWidget* window, const QString& objectName, const QS
 
 // Shows `dialog` over `owner` and waits for the code it finishes with (nothing when it is
 // dismissed by the page going away or destroyed). The dialog belongs to the page: it closes
-// when the page is discarded, and it is deleted once answered. Check the page is still shown
-// after the wait.
+// when the page is discarded, and it is deleted once answered; the focus goes back where it
+// was. Check the page is still shown after the wait.
 QCoro::Task<std::optional<int>> askChoice(Page* owner, OverlayDialog* dialog);
 
 } // namespace veyra
