@@ -26,6 +26,20 @@
 
 namespace veyra {
 
+namespace {
+
+// The sheet's look of a paper question, while the review is open; the cells outlive it by a
+// moment as the sheet closes. One read of the guarded pointer: GCC cannot tell that a second
+// read is not null.
+AnswerSheetCellData cellOf(const QPointer<TimedExamReviewPage>& self, int index) {
+    if (const TimedExamReviewPage* const page = self.data()) {
+        return page->cellDataAt(index);
+    }
+    return QuestionPracticePage::cellData(index, AnswerCellState::unanswered);
+}
+
+} // namespace
+
 TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent)
     : KeyedPage(parent), _review(std::move(review)), _score(_review.score()) {
     setObjectName(QStringLiteral("timedExamReviewPage"));
@@ -268,10 +282,7 @@ QCoro::Task<> TimedExamReviewPage::_showAnswerSheet() {
         QStringLiteral("%1 / %2（%3%）").arg(correct).arg(total).arg(_score.overall.percentText());
     inputs.itemCount = total;
     inputs.focusedCell = _index;
-    inputs.cellDataFor = [self](int index) {
-        return self ? self->cellDataAt(index)
-                    : QuestionPracticePage::cellData(index, AnswerCellState::unanswered);
-    };
+    inputs.cellDataFor = [self](int index) { return cellOf(self, index); };
     const auto sheetRef = std::make_shared<QPointer<Page>>();
     inputs.onCellTap = [self, sheetRef](int index) {
         if (!self) {
@@ -280,8 +291,9 @@ QCoro::Task<> TimedExamReviewPage::_showAnswerSheet() {
         if (Navigator* stack = Navigator::of(self)) {
             stack->pop(*sheetRef);
         }
-        if (stillShown(self)) {
-            self->showQuestion(index);
+        // One read of the guarded pointer: GCC cannot tell that a second read is not null.
+        if (TimedExamReviewPage* const page = self.data(); page && page->isStillShown()) {
+            page->showQuestion(index);
         }
     };
 
@@ -309,31 +321,25 @@ QCoro::Task<> TimedExamReviewPage::_showAnswerSheet() {
         const QPointer<AnswerSheetScaffold> shownSheet(scaffold);
         connect(filter, &QAbstractButton::toggled, scaffold,
                 [self, shownSheet, noneWrong](bool wrongOnly) {
-                    if (!self || !shownSheet) {
+                    TimedExamReviewPage* const page = self.data();
+                    if (!page || !shownSheet) {
                         return;
                     }
-                    const int current = self->currentIndex();
+                    const int current = page->currentIndex();
                     if (!wrongOnly) {
                         noneWrong->hide();
                         shownSheet->setCells(
-                            self->questionCount(),
-                            [self](int index) {
-                                return self ? self->cellDataAt(index)
-                                            : QuestionPracticePage::cellData(
-                                                  index, AnswerCellState::unanswered);
-                            },
-                            current);
+                            page->questionCount(),
+                            [self](int index) { return cellOf(self, index); }, current);
                         return;
                     }
-                    const QList<int> wrong = self->wrongIndexes();
+                    const QList<int> wrong = page->wrongIndexes();
                     noneWrong->setVisible(wrong.isEmpty());
                     shownSheet->setCells(
                         static_cast<int>(wrong.size()),
                         [self, wrong](int place) {
                             const int index = wrong.at(place);
-                            return self ? self->cellDataAt(index)
-                                        : QuestionPracticePage::cellData(
-                                              index, AnswerCellState::unanswered);
+                            return cellOf(self, index);
                         },
                         std::max(0, static_cast<int>(wrong.indexOf(current))));
                 });

@@ -64,13 +64,16 @@ QCoro::Task<std::optional<int>> askChoice(Page* owner, OverlayDialog* dialog) {
     QCoro::Task<std::optional<int>> answering = dialogResult(dialog);
     dialog->present();
     const std::optional<int> code = co_await std::move(answering);
-    if (guarded) {
-        guarded->deleteLater();
+    // One read of each guarded pointer: GCC cannot tell that a second read is not null.
+    if (OverlayDialog* const answered = guarded.data()) {
+        answered->deleteLater();
     }
     // Back where the user was, as when a page above closes.
-    if (Page::stillShown(page) && focusBefore && focusBefore->isVisible() &&
-        page->isAncestorOf(focusBefore)) {
-        focusBefore->setFocus(Qt::OtherFocusReason);
+    Page* const shown = page.data();
+    QWidget* const before = focusBefore.data();
+    if (shown && shown->isStillShown() && before && before->isVisible() &&
+        shown->isAncestorOf(before)) {
+        before->setFocus(Qt::OtherFocusReason);
     }
     co_return code;
 }
