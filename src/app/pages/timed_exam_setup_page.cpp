@@ -19,9 +19,9 @@
 #include "widgets/wrapped_text.h"
 
 #include <QButtonGroup>
-#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
