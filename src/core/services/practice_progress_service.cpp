@@ -5,6 +5,7 @@
 #include "services/app_context.h"
 
 #include <QDebug>
+#include <QSet>
 #include <algorithm>
 
 namespace veyra {
@@ -277,8 +278,10 @@ QList<WrongBookEntry> PracticeProgressService::wrongBookEntries() const {
 
 QList<WrongBookRemovedEntry> PracticeProgressService::removedFromWrongBook() const {
     QList<WrongBookRemovedEntry> entries;
+    // Looked up once per record: the book can hold thousands of questions.
+    const QSet<QString> inBook(_wrongIds.cbegin(), _wrongIds.cend());
     for (auto it = _records.cbegin(); it != _records.cend(); ++it) {
-        if (it->removedAtMs && !_wrongIds.contains(it.key())) {
+        if (it->removedAtMs && !inBook.contains(it.key())) {
             entries.append({it.key(), localTimeAt(*it->removedAtMs), it->removedHow,
                             localTimeAt(it->addedAtMs), it->wrongCount});
         }
