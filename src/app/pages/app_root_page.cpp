@@ -8,6 +8,8 @@
 #include "services/auth_service.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
+#include "services/question_flag_service.h"
+#include "services/question_note_service.h"
 #include "services/timed_exam_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
@@ -190,6 +192,8 @@ QCoro::Task<> AppRootPage::_startup() {
         // Both load synchronously from the preferences, so "together" is one after the other.
         AppSettingsService::instance().init();
         PracticeProgressService::instance().init();
+        QuestionFlagService::instance().init();
+        QuestionNoteService::instance().init();
         TimedExamService::instance().init();
         co_await AuthService::instance().bootstrap();
     } catch (const std::exception& failure) {

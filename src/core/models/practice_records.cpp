@@ -19,6 +19,10 @@ QString practiceModeName(PracticeMode mode) {
         return QStringLiteral("mockExam");
     case PracticeMode::wrongBook:
         return QStringLiteral("wrongBook");
+    case PracticeMode::flagged:
+        return QStringLiteral("flagged");
+    case PracticeMode::search:
+        return QStringLiteral("search");
     }
     Q_UNREACHABLE();
     return {};
@@ -32,6 +36,10 @@ QString practiceModeLabel(PracticeMode mode) {
         return QStringLiteral("模拟考试");
     case PracticeMode::wrongBook:
         return QStringLiteral("我的错题");
+    case PracticeMode::flagged:
+        return QStringLiteral("我的收藏");
+    case PracticeMode::search:
+        return QStringLiteral("搜索练习");
     }
     Q_UNREACHABLE();
     return {};

@@ -11,15 +11,24 @@
 
 namespace veyra {
 
-// The three ways of practising; each keeps its own progress per training subject.
-enum class PracticeMode { sequential, mockExam, wrongBook };
+// The ways of practising; each keeps its own progress per training subject. The first three are
+// the exam tab's; `flagged` practises the flagged questions and `search` the hits of a search,
+// whose progress lives only until the next search.
+enum class PracticeMode { sequential, mockExam, wrongBook, flagged, search };
 
+// The exam tab's three modes, whose six sessions are stored under their own keys.
 inline constexpr std::array<PracticeMode, 3> allPracticeModes = {
     PracticeMode::sequential, PracticeMode::mockExam, PracticeMode::wrongBook};
 
-// "sequential", "mockExam", "wrongBook": the names written into preference keys.
+// Every mode whose sessions are kept across restarts: the exam tab's and the flagged questions'.
+inline constexpr std::array<PracticeMode, 4> storedPracticeModes = {
+    PracticeMode::sequential, PracticeMode::mockExam, PracticeMode::wrongBook,
+    PracticeMode::flagged};
+
+// "sequential", "mockExam", "wrongBook", "flagged", "search": the names written into preference
+// keys.
 QString practiceModeName(PracticeMode mode);
-// "顺序练习", "模拟考试", "我的错题": the title of the practice page.
+// "顺序练习", "模拟考试", "我的错题", "我的收藏", "搜索练习": the title of the practice page.
 QString practiceModeLabel(PracticeMode mode);
 // "PracticeMode." + the name, for logs and test output.
 QString practiceModeDiagnosticText(PracticeMode mode);

@@ -82,6 +82,16 @@ bool PreferencesStore::contains(const QString& key) const {
     return _values.contains(key);
 }
 
+QStringList PreferencesStore::keysWithPrefix(const QString& prefix) const {
+    QStringList keys;
+    // The map is ordered, so the keys with the prefix stand together from its lower bound.
+    for (auto it = _values.lower_bound(prefix); it != _values.end() && it->first.startsWith(prefix);
+         ++it) {
+        keys.append(it->first);
+    }
+    return keys;
+}
+
 template <class T> std::optional<T> PreferencesStore::_get(const QString& key) const {
     const auto found = _values.find(key);
     if (found == _values.end()) {

@@ -41,6 +41,8 @@ public:
     QString keyFilePath() const { return _keyFilePath; }
 
     bool contains(const QString& key) const;
+    // The keys that start with `prefix`, in ascending order.
+    QStringList keysWithPrefix(const QString& prefix) const;
     std::optional<QString> getString(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;
     std::optional<QStringList> getStringList(const QString& key) const;

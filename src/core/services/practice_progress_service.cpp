@@ -1,9 +1,11 @@
 #include "services/practice_progress_service.h"
 
+#include "models/stored_json.h"
 #include "platform/preferences_store.h"
 #include "services/app_context.h"
 
 #include <QDebug>
+#include <algorithm>
 
 namespace veyra {
 
@@ -11,6 +13,21 @@ namespace {
 
 const QString wrongIdsKey = QStringLiteral("wrong_question_ids");
 const QString trainingSubjectKey = QStringLiteral("training_subject");
+
+const QString recordKeyPrefix = QStringLiteral("wrong_book_record_");
+
+// A search's progress is only for that search: it is never stored.
+bool isStoredMode(PracticeMode mode) {
+    return mode != PracticeMode::search;
+}
+
+QDateTime localTimeAt(qint64 epochMs) {
+    return QDateTime::fromMSecsSinceEpoch(epochMs).toLocalTime();
+}
+
+std::optional<QDateTime> localTimeAt(std::optional<qint64> epochMs) {
+    return epochMs ? std::optional(localTimeAt(*epochMs)) : std::nullopt;
+}
 
 constexpr std::array<TrainingSubject, 2> allSubjects = {TrainingSubject::legal,
                                                         TrainingSubject::professional};
@@ -44,7 +61,7 @@ void PracticeProgressService::init() {
     }
     _sessions.clear();
     _encodedSessions.clear();
-    for (PracticeMode mode : allPracticeModes) {
+    for (PracticeMode mode : storedPracticeModes) {
         for (TrainingSubject subject : allSubjects) {
             const QString key = _sessionKey(mode, subject);
             const auto text = store.getString(key);
@@ -59,6 +76,30 @@ void PracticeProgressService::init() {
             _sessions.insert(key, session.value_or(PracticeSessionData{}));
         }
     }
+    _loadWrongBookRecords();
+}
+
+QString PracticeProgressService::wrongBookRecordKeyPrefix() {
+    return recordKeyPrefix;
+}
+
+void PracticeProgressService::_loadWrongBookRecords() {
+    _records.clear();
+    const PreferencesStore& store = _store();
+    for (const QString& key : store.keysWithPrefix(recordKeyPrefix)) {
+        const QString id = key.sliced(recordKeyPrefix.size());
+        const auto text = store.getString(key);
+        const auto record = text ? WrongBookRecord::fromJsonText(*text) : std::nullopt;
+        if (id.isEmpty() || !record) {
+            qWarning().noquote() << "Stored wrong-book record cannot be read, skipping it:" << key;
+            continue;
+        }
+        _records.insert(id, *record);
+    }
+}
+
+qint64 PracticeProgressService::_nowMs() const {
+    return stored_json::epochMilliseconds(_context.examClockNow().wall);
 }
 
 PracticeSessionData PracticeProgressService::session(PracticeMode mode,
@@ -105,20 +146,26 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
                                                            const QString& questionId,
                                                            const QStringList& selectedKeys,
                                                            TrainingSubject subject) {
-    const Snapshot before = _snapshot(mode, subject);
+    Snapshot before = _snapshot(mode, subject);
+    before.records = _recordSnapshot({questionId}).records;
     PracticeSessionData& session = _storedSession(mode, subject);
     session.currentIndex = index;
     const QuestionAnswerRecord record(isCorrect, selectedKeys);
     session.records.insert(questionId, record);
+    bool recordChanged = false;
     if (!isCorrect) {
-        if (!_wrongIds.contains(questionId)) {
+        const bool entersBook = !_wrongIds.contains(questionId);
+        if (entersBook) {
             _wrongIds.append(questionId);
         }
-    } else if (mode == PracticeMode::wrongBook) {
-        _wrongIds.removeOne(questionId);
+        _noteWrongAnswer(questionId, entersBook);
+        recordChanged = true;
+    } else if (mode == PracticeMode::wrongBook && _wrongIds.removeOne(questionId)) {
+        _noteRemoval(questionId, WrongBookRemoval::answered);
+        recordChanged = true;
     }
     try {
-        _persistAll();
+        _persistAll(recordChanged ? std::optional(questionId) : std::nullopt);
     } catch (...) {
         _restore(before);
         throw;
@@ -128,24 +175,171 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
 }
 
 void PracticeProgressService::addWrongIds(const QStringList& questionIds) {
-    QStringList wrongIds = _wrongIds;
+    QStringList added;
     for (const QString& id : questionIds) {
-        if (!wrongIds.contains(id)) {
-            wrongIds.append(id);
+        if (!_wrongIds.contains(id) && !added.contains(id)) {
+            added.append(id);
         }
     }
-    if (wrongIds.size() == _wrongIds.size()) {
+    if (added.isEmpty()) {
         return;
     }
-    _store().setStringList(wrongIdsKey, wrongIds);
-    _wrongIds = std::move(wrongIds);
+    const Snapshot before = _recordSnapshot(added);
+    const QStringList wrongBefore = _wrongIds;
+    _wrongIds.append(added);
+    for (const QString& id : added) {
+        _noteWrongAnswer(id, true);
+    }
+    try {
+        PreferencesStore::Batch batch(_store());
+        _store().setStringList(wrongIdsKey, _wrongIds);
+        for (const QString& id : added) {
+            _persistRecord(id);
+        }
+        batch.commit();
+    } catch (...) {
+        _restore(before);
+        _wrongIds = wrongBefore;
+        throw;
+    }
     notifyListenersNextFrame();
+}
+
+void PracticeProgressService::removeFromWrongBook(const QString& questionId) {
+    if (!_wrongIds.contains(questionId)) {
+        return;
+    }
+    const Snapshot before = _recordSnapshot({questionId});
+    const QStringList wrongBefore = _wrongIds;
+    _wrongIds.removeOne(questionId);
+    _noteRemoval(questionId, WrongBookRemoval::manual);
+    try {
+        PreferencesStore::Batch batch(_store());
+        _store().setStringList(wrongIdsKey, _wrongIds);
+        _persistRecord(questionId);
+        batch.commit();
+    } catch (...) {
+        _restore(before);
+        _wrongIds = wrongBefore;
+        throw;
+    }
+    _trimRemovedRecords();
+    notifyListenersNextFrame();
+}
+
+void PracticeProgressService::putBackIntoWrongBook(const QString& questionId) {
+    if (_wrongIds.contains(questionId)) {
+        return;
+    }
+    const Snapshot before = _recordSnapshot({questionId});
+    const QStringList wrongBefore = _wrongIds;
+    _wrongIds.append(questionId);
+    WrongBookRecord& record = _records[questionId];
+    record.removedAtMs.reset();
+    record.removedHow = WrongBookRemoval::answered;
+    try {
+        PreferencesStore::Batch batch(_store());
+        _store().setStringList(wrongIdsKey, _wrongIds);
+        _persistRecord(questionId);
+        batch.commit();
+    } catch (...) {
+        _restore(before);
+        _wrongIds = wrongBefore;
+        throw;
+    }
+    notifyListenersNextFrame();
+}
+
+QList<WrongBookEntry> PracticeProgressService::wrongBookEntries() const {
+    QList<WrongBookEntry> entries;
+    entries.reserve(_wrongIds.size());
+    // The wrong set is in the order questions entered it: read backwards, the latest first.
+    for (auto id = _wrongIds.crbegin(); id != _wrongIds.crend(); ++id) {
+        const WrongBookRecord record = _records.value(*id);
+        entries.append({*id, localTimeAt(record.addedAtMs), record.wrongCount});
+    }
+    // Stable, so that questions with the same date, or none, keep the latest-entered-first order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const WrongBookEntry& left, const WrongBookEntry& right) {
+                         return left.addedAt.has_value() && right.addedAt.has_value()
+                                    ? *left.addedAt > *right.addedAt
+                                    : left.addedAt.has_value() && !right.addedAt.has_value();
+                     });
+    return entries;
+}
+
+QList<WrongBookRemovedEntry> PracticeProgressService::removedFromWrongBook() const {
+    QList<WrongBookRemovedEntry> entries;
+    for (auto it = _records.cbegin(); it != _records.cend(); ++it) {
+        if (it->removedAtMs && !_wrongIds.contains(it.key())) {
+            entries.append({it.key(), localTimeAt(*it->removedAtMs), it->removedHow,
+                            localTimeAt(it->addedAtMs), it->wrongCount});
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const WrongBookRemovedEntry& left, const WrongBookRemovedEntry& right) {
+                  return left.removedAt != right.removedAt ? left.removedAt > right.removedAt
+                                                           : left.questionId < right.questionId;
+              });
+    return entries;
+}
+
+void PracticeProgressService::_noteWrongAnswer(const QString& questionId, bool entersBook) {
+    WrongBookRecord& record = _records[questionId];
+    if (record.wrongCount < std::numeric_limits<int>::max()) {
+        ++record.wrongCount;
+    }
+    if (entersBook) {
+        record.addedAtMs = _nowMs();
+        record.removedAtMs.reset();
+        record.removedHow = WrongBookRemoval::answered;
+    }
+}
+
+void PracticeProgressService::_noteRemoval(const QString& questionId, WrongBookRemoval how) {
+    WrongBookRecord& record = _records[questionId];
+    record.removedAtMs = _nowMs();
+    record.removedHow = how;
+}
+
+void PracticeProgressService::_persistRecord(const QString& questionId) {
+    const auto record = _records.constFind(questionId);
+    if (record == _records.cend()) {
+        _store().remove(recordKeyPrefix + questionId);
+        return;
+    }
+    _store().setString(recordKeyPrefix + questionId, record->toJsonText());
+}
+
+void PracticeProgressService::_trimRemovedRecords() {
+    const QList<WrongBookRemovedEntry> removed = removedFromWrongBook();
+    if (removed.size() <= removedRecordLimit) {
+        return;
+    }
+    QHash<QString, WrongBookRecord> dropped;
+    for (qsizetype index = removedRecordLimit; index < removed.size(); ++index) {
+        const QString& id = removed[index].questionId;
+        dropped.insert(id, _records.take(id));
+    }
+    try {
+        PreferencesStore::Batch batch(_store());
+        for (auto it = dropped.cbegin(); it != dropped.cend(); ++it) {
+            _persistRecord(it.key());
+        }
+        batch.commit();
+    } catch (const std::exception& failure) {
+        // Only old history would have gone; it stays until the next removal tries again.
+        _records.insert(dropped);
+        qWarning().noquote() << "Dropping old wrong-book records failed:" << failure.what();
+    }
 }
 
 void PracticeProgressService::resetSession(PracticeMode mode, TrainingSubject subject) {
     // Removed from the store first: when that fails, the session in memory is still the one the
     // store holds.
-    _store().remove(_sessionKey(mode, subject));
+    if (isStoredMode(mode)) {
+        _store().remove(_sessionKey(mode, subject));
+    }
     _storedSession(mode, subject) = PracticeSessionData{};
     notifyListenersNextFrame();
 }
@@ -163,10 +357,32 @@ PracticeProgressService::Snapshot
 PracticeProgressService::_snapshot(PracticeMode mode, TrainingSubject subject) const {
     const QString key = _sessionKey(mode, subject);
     const auto session = _sessions.constFind(key);
-    return {key, session == _sessions.cend() ? std::nullopt : std::optional(*session), _wrongIds};
+    return {
+        key, session == _sessions.cend() ? std::nullopt : std::optional(*session), _wrongIds, {}};
+}
+
+PracticeProgressService::Snapshot
+PracticeProgressService::_recordSnapshot(const QStringList& questionIds) const {
+    Snapshot snapshot;
+    for (const QString& id : questionIds) {
+        const auto record = _records.constFind(id);
+        snapshot.records.insert(id,
+                                record == _records.cend() ? std::nullopt : std::optional(*record));
+    }
+    return snapshot;
 }
 
 void PracticeProgressService::_restore(const Snapshot& snapshot) {
+    for (auto it = snapshot.records.cbegin(); it != snapshot.records.cend(); ++it) {
+        if (it.value()) {
+            _records.insert(it.key(), *it.value());
+        } else {
+            _records.remove(it.key());
+        }
+    }
+    if (snapshot.key.isEmpty()) {
+        return;
+    }
     if (snapshot.session) {
         _sessions.insert(snapshot.key, *snapshot.session);
     } else {
@@ -177,6 +393,9 @@ void PracticeProgressService::_restore(const Snapshot& snapshot) {
 }
 
 void PracticeProgressService::_persistSession(PracticeMode mode, TrainingSubject subject) {
+    if (!isStoredMode(mode)) {
+        return;
+    }
     const QString key = _sessionKey(mode, subject);
     const auto session = _sessions.constFind(key);
     if (session == _sessions.cend()) {
@@ -190,14 +409,17 @@ void PracticeProgressService::_persistSession(PracticeMode mode, TrainingSubject
     _store().setString(key, *encoded);
 }
 
-void PracticeProgressService::_persistAll() {
+void PracticeProgressService::_persistAll(const std::optional<QString>& recordOf) {
     // One durable write for the whole state.
     PreferencesStore::Batch batch(_store());
     _store().setStringList(wrongIdsKey, _wrongIds);
-    for (PracticeMode mode : allPracticeModes) {
+    for (PracticeMode mode : storedPracticeModes) {
         for (TrainingSubject subject : allSubjects) {
             _persistSession(mode, subject);
         }
+    }
+    if (recordOf) {
+        _persistRecord(*recordOf);
     }
     batch.commit();
 }

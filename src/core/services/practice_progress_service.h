@@ -2,6 +2,7 @@
 
 #include "models/practice_records.h"
 #include "models/question_models.h"
+#include "models/wrong_book_record.h"
 #include "utils/safe_change_notifier_mixin.h"
 
 #include <QHash>
@@ -59,21 +60,50 @@ public:
     void resetSession(PracticeMode mode, TrainingSubject subject);
     void toggleTrainingSubject();
 
+    // The wrong-question book as the wrong-book page shows it: the questions in it, newest first
+    // (by when they last entered; those from before dates were kept come last, latest entered
+    // first), and those that left it, most recently removed first.
+    QList<WrongBookEntry> wrongBookEntries() const;
+    QList<WrongBookRemovedEntry> removedFromWrongBook() const;
+    // Takes a question out of the book by hand. Nothing when it is not in the book.
+    void removeFromWrongBook(const QString& questionId);
+    // Puts a question that left the book back, with the date it had entered and its count.
+    // Nothing when it is in the book already.
+    void putBackIntoWrongBook(const QString& questionId);
+
+    // Removed questions whose records are kept: beyond this, the records of the questions that
+    // left the book longest ago are dropped.
+    static constexpr int removedRecordLimit = 1000;
+    // "wrong_book_record_": the key of a question's record is this and its id.
+    static QString wrongBookRecordKeyPrefix();
+
 private:
     // What an operation may change in memory, kept to put back when its write fails.
     struct Snapshot {
         QString key;
         std::optional<PracticeSessionData> session;
         QStringList wrongIds;
+        QHash<QString, std::optional<WrongBookRecord>> records;
     };
 
     static QString _sessionKey(PracticeMode mode, TrainingSubject subject);
     PracticeSessionData& _storedSession(PracticeMode mode, TrainingSubject subject);
     void _persistSession(PracticeMode mode, TrainingSubject subject);
-    void _persistAll();
+    // Writes the wrong set, every stored session and, when given, that question's wrong-book
+    // record, as one durable write.
+    void _persistAll(const std::optional<QString>& recordOf = std::nullopt);
     Snapshot _snapshot(PracticeMode mode, TrainingSubject subject) const;
+    Snapshot _recordSnapshot(const QStringList& questionIds) const;
     void _restore(const Snapshot& snapshot);
     PreferencesStore& _store();
+    void _loadWrongBookRecords();
+    qint64 _nowMs() const;
+    // The ledger's part of a wrong answer and of a removal, in memory; the caller persists them.
+    void _noteWrongAnswer(const QString& questionId, bool entersBook);
+    void _noteRemoval(const QString& questionId, WrongBookRemoval how);
+    void _persistRecord(const QString& questionId);
+    // Drops the oldest removal records past the limit, in memory and in the store.
+    void _trimRemovedRecords();
 
     AppContext& _context;
     QStringList _wrongIds;
@@ -81,6 +111,8 @@ private:
     // The JSON text of sessions that have not changed since they were last encoded, so that
     // writing all sessions re-encodes only the changed ones.
     QHash<QString, QString> _encodedSessions;
+    // What the wrong-book page shows beside the wrong set, per question id.
+    QHash<QString, WrongBookRecord> _records;
     TrainingSubject _trainingSubject = TrainingSubject::legal;
 };
 

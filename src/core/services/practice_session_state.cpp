@@ -6,6 +6,7 @@
 #include "services/app_context.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
+#include "services/question_flag_service.h"
 #include "utils/percent_text.h"
 
 #include <QDebug>
@@ -402,6 +403,11 @@ std::optional<QuestionList> PracticeSessionState::redo() {
         return bank.mockExamQuestions(_subject);
     case PracticeMode::wrongBook:
         return bank.wrongQuestions(_progress.wrongIds(), _subject);
+    case PracticeMode::flagged:
+        return bank.flaggedQuestions(QuestionFlagService::instance().flaggedIds(), _subject);
+    case PracticeMode::search:
+        // A search's hits are practised again as they were found.
+        return _questions;
     }
     return {};
 }

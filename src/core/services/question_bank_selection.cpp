@@ -265,6 +265,29 @@ int wrongQuestionCount(const QuestionBank& bank, const QStringList& wrongIds,
     return static_cast<int>(wrongPool(bank, wrongIds, subject, allowedScopeIds).size());
 }
 
+QuestionList questionsInIdOrder(const QuestionBank& bank, const QStringList& ids,
+                                TrainingSubject subject, const QStringList& allowedScopeIds) {
+    const std::vector<char> allowed = bank.scopeMask(allowedScopeIds);
+    if (!anyAllowed(allowed)) {
+        return {};
+    }
+    const std::vector<QuestionBank::Row>& rows = bank.rows();
+    QList<int> positions;
+    QSet<int> taken;
+    for (const QString& id : ids) {
+        for (int position = bank.firstWithId(id); position != -1;
+             position = bank.nextWithSameId(position)) {
+            const QuestionBank::Row& row = rows[static_cast<size_t>(position)];
+            if (row.subject == subject && allowed[static_cast<size_t>(row.scope)] &&
+                !taken.contains(position)) {
+                taken.insert(position);
+                positions.append(position);
+            }
+        }
+    }
+    return QuestionList(bank.questions(), positions, QuestionList::Numbering::asPicked);
+}
+
 QuestionBankStats
 selectedScopeStats(const QuestionBank& bank, const QStringList& selection,
                    const std::function<std::optional<QString>(const QString&)>& findTitle) {

@@ -86,6 +86,11 @@ QuestionList wrongQuestionList(const QuestionBank& bank, const QStringList& wron
 int wrongQuestionCount(const QuestionBank& bank, const QStringList& wrongIds,
                        TrainingSubject subject, const QStringList& allowedScopeIds);
 
+// The questions with the given ids in the order of the ids (a flag list's), keeping their load
+// numbers; ids the bank does not hold, or holds in another subject or scope, are left out.
+QuestionList questionsInIdOrder(const QuestionBank& bank, const QStringList& ids,
+                                TrainingSubject subject, const QStringList& allowedScopeIds);
+
 // One entry per id of `selection`, in its order; `findTitle` names a scope id.
 QuestionBankStats
 selectedScopeStats(const QuestionBank& bank, const QStringList& selection,

@@ -399,6 +399,11 @@ QuestionList QuestionBankService::wrongQuestionsForSubfield(const QStringList& w
     return wrongQuestionList(_bank, wrongIds, subject, _allowedScopeIds(subfield));
 }
 
+QuestionList QuestionBankService::flaggedQuestions(const QStringList& flaggedIds,
+                                                   TrainingSubject subject) const {
+    return questionsInIdOrder(_bank, flaggedIds, subject, _selectedScopeIds());
+}
+
 int QuestionBankService::questionCountForSubfield(TrainingSubject subject,
                                                   const ExamScopeNode& subfield) const {
     return sequentialCount(_bank, subject, _allowedScopeIds(subfield));

@@ -59,6 +59,8 @@ public:
     QuestionList wrongQuestions(const QStringList& wrongIds, TrainingSubject subject) const;
     QuestionList wrongQuestionsForSubfield(const QStringList& wrongIds, TrainingSubject subject,
                                            const ExamScopeNode& subfield) const;
+    // The flagged questions of the subject in the selected scopes, in flagging order.
+    QuestionList flaggedQuestions(const QStringList& flaggedIds, TrainingSubject subject) const;
     int questionCountForSubfield(TrainingSubject subject, const ExamScopeNode& subfield) const;
     int mockCountForSubfield(TrainingSubject subject, const ExamScopeNode& subfield) const;
     int wrongCountForSubfield(const QStringList& wrongIds, TrainingSubject subject,
