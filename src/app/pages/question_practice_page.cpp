@@ -3,14 +3,19 @@
 #include "services/answer_letters.h"
 #include "services/practice_progress_service.h"
 #include "services/practice_session_state.h"
+#include "services/question_flag_service.h"
+#include "services/question_note_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
 #include "widgets/answer_sheet_scaffold.h"
 #include "widgets/buttons.h"
 #include "widgets/error_page.h"
 #include "widgets/explanation_card.h"
+#include "widgets/flag_star_button.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
+#include "widgets/note_card.h"
+#include "widgets/note_dialog.h"
 #include "widgets/option_tile.h"
 #include "widgets/practice_bottom_bar.h"
 #include "widgets/question_card.h"
@@ -18,11 +23,13 @@
 #include "widgets/title_bar.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace veyra {
 
@@ -57,21 +64,28 @@ QuestionPracticePage::QuestionPracticePage(PracticeMode mode, TrainingSubject su
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(_titleBar);
+    auto* empty = new QLabel(QStringLiteral("暂无题目"));
+    empty->setObjectName(QStringLiteral("practiceEmptyText"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setFont(theme::font(15));
+    empty->hide();
+    _emptyText = empty;
+    layout->addWidget(empty, 1);
     if (_state->questionCount() == 0) {
         // Callers never open an empty list; should one come, it says so and the way back stays.
-        auto* empty = new QLabel(QStringLiteral("暂无题目"));
-        empty->setObjectName(QStringLiteral("practiceEmptyText"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setFont(theme::font(15));
-        layout->addWidget(empty, 1);
+        _showEmptyList();
         return;
     }
 
+    _star = new FlagStarButton;
+    _star->setObjectName(QStringLiteral("flagQuestionButton"));
+    connect(_star, &QAbstractButton::clicked, this, &QuestionPracticePage::_toggleFlag);
+    _watchKeys(_star);
     auto* redo = new IconButton(Glyph::refresh, QStringLiteral("重新答题"));
     redo->setObjectName(QStringLiteral("redoPracticeButton"));
     connect(redo, &QAbstractButton::clicked, this,
             [this] { startDetached(_onRefreshPractice(), QStringLiteral("practice redo")); });
-    _titleBar->setActions({redo});
+    _titleBar->setActions({_star, redo});
     _watchKeys(redo);
 
     _buildQuestionBody();
@@ -91,7 +105,95 @@ QuestionPracticePage::QuestionPracticePage(PracticeMode mode, TrainingSubject su
     connect(state, &PracticeSessionState::storageFailed, this, &QuestionPracticePage::_showMessage);
     // Closed with the page: no advance outlives it.
     connect(this, &Page::discarded, state, &PracticeSessionState::close);
+    connect(&QuestionFlagService::instance(), &Observable::changed, this,
+            &QuestionPracticePage::_onFlagsChanged);
+    connect(&QuestionNoteService::instance(), &Observable::changed, this, [this] {
+        if (isStillShown()) {
+            _redrawAdditions();
+        }
+    });
     _state->restoreSession();
+}
+
+bool QuestionPracticePage::showsEmptyList() const {
+    return !_emptyText->isHidden();
+}
+
+void QuestionPracticePage::_showEmptyList() {
+    if (_scroll) {
+        _scroll->hide();
+        _bottomBar->hide();
+        // Nothing left to flag or to start over: the way back stays.
+        _titleBar->setActions({});
+        _star = nullptr;
+        setFocus(Qt::OtherFocusReason);
+    }
+    _emptyText->show();
+}
+
+void QuestionPracticePage::_onFlagsChanged() {
+    if (!isStillShown() || showsEmptyList()) {
+        return;
+    }
+    if (_state->mode() == PracticeMode::flagged) {
+        const QuestionFlagService& flags = QuestionFlagService::instance();
+        const QStringList& ids = _state->paperIds();
+        if (std::none_of(ids.cbegin(), ids.cend(),
+                         [&flags](const QString& id) { return flags.isFlagged(id); })) {
+            _state->cancelAutoNext();
+            _showEmptyList();
+            return;
+        }
+    }
+    _redrawAdditions();
+}
+
+void QuestionPracticePage::_toggleFlag() {
+    if (!isStillShown() || showsEmptyList() || !_state->isRestored()) {
+        return;
+    }
+    try {
+        QuestionFlagService::instance().toggle(_state->currentQuestion().id());
+    } catch (const std::exception& failure) {
+        qWarning().noquote() << "Flagging a question failed:" << failure.what();
+        _showMessage(QStringLiteral("收藏未能保存，请重试"));
+        return;
+    }
+    // Shown at once; the notification after the frame redraws the rest.
+    _redrawAdditions();
+}
+
+void QuestionPracticePage::_editNote() {
+    if (!isStillShown() || showsEmptyList() || !_state->isSubmitted()) {
+        return;
+    }
+    startDetached(editQuestionNote(this, _state->currentQuestion().id()),
+                  QStringLiteral("practice note"));
+}
+
+void QuestionPracticePage::_redrawAdditions() {
+    if (showsEmptyList() || !_state->isRestored()) {
+        return;
+    }
+    const QString id = _state->currentQuestion().id();
+    _star->setFlagged(QuestionFlagService::instance().isFlagged(id));
+    _note->setVisible(_state->isSubmitted());
+    _note->setNote(QuestionNoteService::instance().note(id));
+}
+
+bool QuestionPracticePage::_handleShortcut(QKeyEvent* event) {
+    if (event->modifiers() != Qt::ControlModifier || event->isAutoRepeat()) {
+        return false;
+    }
+    if (event->key() == Qt::Key_D) {
+        _toggleFlag();
+        return true;
+    }
+    if (event->key() == Qt::Key_E) {
+        _editNote();
+        return true;
+    }
+    return false;
 }
 
 QuestionPracticePage::~QuestionPracticePage() {
@@ -132,11 +234,15 @@ void QuestionPracticePage::_buildQuestionBody() {
 
     _result = new ResultCard;
     _explanation = new ExplanationCard;
+    _note = new NoteCard;
+    connect(_note, &QAbstractButton::clicked, this, &QuestionPracticePage::_editNote);
+    _watchKeys(_note);
     auto* below = new QVBoxLayout;
     below->setContentsMargins(4, 4, 4, 0);
     below->setSpacing(12);
     below->addWidget(_result);
     below->addWidget(_explanation);
+    below->addWidget(_note);
     column->addLayout(below);
     column->addStretch(1);
 
@@ -172,7 +278,7 @@ void QuestionPracticePage::_updateKeyHints() {
 }
 
 void QuestionPracticePage::_redraw() {
-    if (_state->questionCount() == 0 || !_state->isRestored()) {
+    if (_state->questionCount() == 0 || !_state->isRestored() || showsEmptyList()) {
         return;
     }
     const Question question = _state->currentQuestion();
@@ -200,12 +306,13 @@ void QuestionPracticePage::_redraw() {
     }
     _bottomBar->setNext(_state->nextText(), _state->isNextEnabled());
     _bottomBar->setCounts(counts.correct, counts.wrong);
+    _redrawAdditions();
 
     if (std::exchange(_newQuestion, false)) {
-        // Another question starts at the top, and a tile the keyboard was on stands for
-        // another option now: the focus goes back to the page.
+        // Another question starts at the top, and a tile (or the note) the keyboard was on
+        // stands for another question now: the focus goes back to the page.
         if (QWidget* focus = QApplication::focusWidget();
-            focus && qobject_cast<OptionTile*>(focus) && isAncestorOf(focus)) {
+            focus && (qobject_cast<OptionTile*>(focus) || focus == _note) && isAncestorOf(focus)) {
             setFocus(Qt::OtherFocusReason);
         }
         _updateKeyHints();
@@ -267,7 +374,7 @@ bool QuestionPracticePage::_handleAnsweringKey(QKeyEvent* event) {
 }
 
 void QuestionPracticePage::keyPressEvent(QKeyEvent* event) {
-    if (_handleAnsweringKey(event)) {
+    if (_handleAnsweringKey(event) || _handleShortcut(event)) {
         event->accept();
         return;
     }
@@ -288,7 +395,7 @@ bool QuestionPracticePage::eventFilter(QObject* watched, QEvent* event) {
     // focused button, which does what they would.
     if (event->type() == QEvent::KeyPress && isStillShown()) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (_handleAnsweringKey(key)) {
+        if (_handleAnsweringKey(key) || _handleShortcut(key)) {
             key->accept();
             return true;
         }
@@ -341,8 +448,11 @@ QCoro::Task<> QuestionPracticePage::_showAnswerSheet(bool fromCompletion) {
     inputs.itemCount = counts.total;
     inputs.focusedCell = shown;
     inputs.cellDataFor = [session, ids, shown](int index) {
-        return cellData(index,
-                        PracticeSessionState::cellState(session, ids.at(index), index == shown));
+        AnswerSheetCellData look = cellData(
+            index, PracticeSessionState::cellState(session, ids.at(index), index == shown));
+        look.flagged = QuestionFlagService::instance().isFlagged(ids.at(index));
+        look.flagName = QStringLiteral("已收藏");
+        return look;
     };
     const QPointer<QuestionPracticePage> self(this);
     const auto sheetRef = std::make_shared<QPointer<Page>>();

@@ -16,6 +16,8 @@ namespace veyra {
 
 class AnswerSheetScaffold;
 class ExplanationCard;
+class FlagStarButton;
+class NoteCard;
 class PracticeBottomBar;
 class PracticeSessionState;
 class QuestionCard;
@@ -31,7 +33,11 @@ enum class AnswerCellState;
 //
 // The logic is PracticeSessionState's; the page shows it and forwards input. Answering keys:
 // 1–9 and A–Z pick an option, Enter or Space confirms or moves on, ← and → go to the previous
-// and next question, 0 opens the answer sheet.
+// and next question, 0 opens the answer sheet; Ctrl+D flags the question (the star in the title
+// bar) and Ctrl+E edits its note (the card under the explanation, once it is answered).
+//
+// A practice of the flagged questions turns into the empty-list screen once none of its
+// questions is flagged any more.
 class QuestionPracticePage : public Page {
     Q_OBJECT
 
@@ -41,6 +47,8 @@ public:
     ~QuestionPracticePage() override;
 
     PracticeSessionState& state() const { return *_state; }
+    // Whether the page shows "暂无题目" instead of a question.
+    bool showsEmptyList() const;
     // The answer sheet this page has open, if any.
     AnswerSheetScaffold* openSheet() const;
 
@@ -54,7 +62,13 @@ protected:
 
 private:
     void _buildQuestionBody();
+    void _showEmptyList();
     void _redraw();
+    void _redrawAdditions();
+    void _onFlagsChanged();
+    void _toggleFlag();
+    void _editNote();
+    bool _handleShortcut(QKeyEvent* event);
     void _onQuestionShown();
     void _updateKeyHints();
     void _onOptionTap(int optionIndex);
@@ -73,6 +87,9 @@ private:
     QuestionCard* _card = nullptr;
     ResultCard* _result = nullptr;
     ExplanationCard* _explanation = nullptr;
+    NoteCard* _note = nullptr;
+    FlagStarButton* _star = nullptr;
+    QWidget* _emptyText = nullptr;
     PracticeBottomBar* _bottomBar = nullptr;
     // The answer sheet, or what stands in its place when it could not be built.
     QPointer<Page> _sheet;

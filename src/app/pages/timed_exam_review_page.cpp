@@ -3,6 +3,8 @@
 #include "pages/question_practice_page.h"
 #include "services/answer_judging.h"
 #include "services/answer_letters.h"
+#include "services/question_flag_service.h"
+#include "services/question_note_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
 #include "widgets/answer_sheet_scaffold.h"
@@ -10,13 +12,18 @@
 #include "widgets/error_page.h"
 #include "widgets/explanation_card.h"
 #include "widgets/filter_chip.h"
+#include "widgets/flag_star_button.h"
+#include "widgets/message_bar.h"
 #include "widgets/navigator.h"
+#include "widgets/note_card.h"
+#include "widgets/note_dialog.h"
 #include "widgets/option_tile.h"
 #include "widgets/question_card.h"
 #include "widgets/result_card.h"
 #include "widgets/title_bar.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,6 +78,12 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
         return;
     }
 
+    _star = new FlagStarButton;
+    _star->setObjectName(QStringLiteral("reviewFlagButton"));
+    connect(_star, &QAbstractButton::clicked, this, &TimedExamReviewPage::_toggleFlag);
+    titleBar->setActions({_star});
+    watchKeys(_star);
+
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("reviewQuestionArea"));
     auto* column = new QVBoxLayout(content);
@@ -85,8 +98,13 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     auto* below = new QVBoxLayout;
     below->setContentsMargins(4, 4, 4, 0);
     below->setSpacing(12);
+    _note = new NoteCard;
+    _note->setObjectName(QStringLiteral("reviewNoteCard"));
+    connect(_note, &QAbstractButton::clicked, this, &TimedExamReviewPage::_editNote);
+    watchKeys(_note);
     below->addWidget(_result);
     below->addWidget(_explanation);
+    below->addWidget(_note);
     column->addLayout(below);
     column->addStretch(1);
 
@@ -150,6 +168,13 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     _back = back;
     setTabOrder(_previous, _sheetButton);
     setTabOrder(_sheetButton, _next);
+    const auto redrawIfShown = [this] {
+        if (isStillShown()) {
+            _redrawAdditions();
+        }
+    };
+    connect(&QuestionFlagService::instance(), &Observable::changed, this, redrawIfShown);
+    connect(&QuestionNoteService::instance(), &Observable::changed, this, redrawIfShown);
     _redraw();
 }
 
@@ -216,14 +241,17 @@ void TimedExamReviewPage::_redraw() {
                         chosen.isEmpty() ? QStringLiteral("未作答") : lettersFromKeys(chosen),
                         lettersFromKeys(correctKeys), scoreLine());
     _explanation->setExplanation(question.explanation());
-    // Reading order for Tab: the way back, the options (made as the questions need them), then
-    // the bar.
-    QWidget* previousInChain = _back;
+    _redrawAdditions();
+    // Reading order for Tab: the way back and the star, the options (made as the questions need
+    // them), the note, then the bar.
+    setTabOrder(_back, _star);
+    QWidget* previousInChain = _star;
     for (OptionTile* tile : _card->visibleTiles()) {
         setTabOrder(previousInChain, tile);
         previousInChain = tile;
     }
-    setTabOrder(previousInChain, _previous);
+    setTabOrder(previousInChain, _note);
+    setTabOrder(_note, _previous);
 
     _previous->setEnabled(_index > 0);
     _next->setEnabled(_index < questionCount() - 1);
@@ -232,7 +260,47 @@ void TimedExamReviewPage::_redraw() {
         QStringLiteral("第%1题，共%2题").arg(_index + 1).arg(questionCount()));
 }
 
+void TimedExamReviewPage::_redrawAdditions() {
+    const QString id = _review.questions.at(_index).id();
+    _star->setFlagged(QuestionFlagService::instance().isFlagged(id));
+    const QString note = QuestionNoteService::instance().note(id);
+    _note->setNote(note);
+    _note->setVisible(!note.isEmpty());
+}
+
+void TimedExamReviewPage::_toggleFlag() {
+    if (!isStillShown() || questionCount() == 0) {
+        return;
+    }
+    try {
+        QuestionFlagService::instance().toggle(_review.questions.at(_index).id());
+    } catch (const std::exception& failure) {
+        qWarning().noquote() << "Flagging a question failed:" << failure.what();
+        if (MessageBar* bar = MessageBar::of(this)) {
+            bar->showMessage(QStringLiteral("收藏未能保存，请重试"));
+        }
+        return;
+    }
+    _redrawAdditions();
+}
+
+void TimedExamReviewPage::_editNote() {
+    if (isStillShown() && questionCount() > 0) {
+        startDetached(editQuestionNote(this, _review.questions.at(_index).id()),
+                      QStringLiteral("review note"));
+    }
+}
+
 bool TimedExamReviewPage::handlePageKey(QKeyEvent* event) {
+    if (questionCount() > 0 && event->modifiers() == Qt::ControlModifier &&
+        !event->isAutoRepeat() && (event->key() == Qt::Key_D || event->key() == Qt::Key_E)) {
+        if (event->key() == Qt::Key_D) {
+            _toggleFlag();
+        } else {
+            _editNote();
+        }
+        return true;
+    }
     if (questionCount() == 0 ||
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         return false;

@@ -17,6 +17,8 @@ namespace veyra {
 class AnswerSheetScaffold;
 class ExplanationCard;
 class FilledButton;
+class FlagStarButton;
+class NoteCard;
 class QuestionCard;
 class ResultCard;
 class TextButton;
@@ -27,7 +29,9 @@ struct AnswerSheetCellData;
 // and the paper's score, and the explanation. "上一题" / "下一题" (or ← and →) move, "答题卡"
 // (or 0) opens the sheet, where "只看错题" leaves only the wrong and unanswered questions.
 //
-// It shows the review it was given and listens to no service.
+// It shows the review it was given; beside it, the star in the title bar (or Ctrl+D) flags the
+// shown question, and a question with a note shows it under the explanation (Ctrl+E edits it),
+// both following their services.
 class TimedExamReviewPage : public KeyedPage {
     Q_OBJECT
 
@@ -52,6 +56,9 @@ protected:
 
 private:
     void _redraw();
+    void _redrawAdditions();
+    void _toggleFlag();
+    void _editNote();
     void _showSheet();
     QCoro::Task<> _showAnswerSheet();
 
@@ -63,6 +70,8 @@ private:
     QuestionCard* _card = nullptr;
     ResultCard* _result = nullptr;
     ExplanationCard* _explanation = nullptr;
+    NoteCard* _note = nullptr;
+    FlagStarButton* _star = nullptr;
     TextButton* _previous = nullptr;
     FilledButton* _next = nullptr;
     TextButton* _sheetButton = nullptr;

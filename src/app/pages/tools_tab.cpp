@@ -1,9 +1,13 @@
 #include "pages/tools_tab.h"
 
+#include "pages/question_practice_page.h"
 #include "pages/timed_exam_history_page.h"
 #include "pages/timed_exam_page.h"
 #include "pages/timed_exam_setup_page.h"
+#include "services/app_settings_service.h"
+#include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
+#include "services/question_flag_service.h"
 #include "services/timed_exam_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
@@ -39,6 +43,26 @@ ToolsTab::EntryState historyState() {
             true};
 }
 
+// The flagged questions of the active subject in the selected scopes, in flagging order.
+QuestionList activeFlaggedQuestions() {
+    return QuestionBankService::instance().flaggedQuestions(
+        QuestionFlagService::instance().flaggedIds(),
+        PracticeProgressService::instance().trainingSubject());
+}
+
+ToolsTab::EntryState flaggedState() {
+    if (const std::optional<QString> reason = bankUnavailableReason()) {
+        return {*reason, QString(), theme::rgb(theme::grey), false};
+    }
+    const qsizetype count = activeFlaggedQuestions().size();
+    if (count == 0) {
+        return {QStringLiteral("练习时点右上角的星标收藏题目"), QString(), theme::rgb(theme::grey),
+                false};
+    }
+    return {QStringLiteral("按收藏顺序练习本科目收藏的题目"), QStringLiteral("%1 题").arg(count),
+            theme::rgb(theme::grey), true};
+}
+
 } // namespace
 
 ToolsTab::ToolsTab(QWidget* parent) : Page(parent) {
@@ -68,6 +92,9 @@ ToolsTab::ToolsTab(QWidget* parent) : Page(parent) {
     };
     connect(&QuestionBankService::instance(), &Observable::changed, this, rebuildIfShown);
     connect(&TimedExamService::instance(), &Observable::changed, this, rebuildIfShown);
+    connect(&QuestionFlagService::instance(), &Observable::changed, this, rebuildIfShown);
+    connect(&PracticeProgressService::instance(), &Observable::changed, this, rebuildIfShown);
+    connect(&AppSettingsService::instance(), &Observable::changed, this, rebuildIfShown);
     // The remaining time of an attempt left running counts down here too.
     connect(&TimedExamService::instance(), &TimedExamService::tick, this, [this] {
         if (isStillShown() && isVisible()) {
@@ -87,6 +114,8 @@ QList<ToolsTab::Entry> ToolsTab::_entryTable() {
              startDetached(_push(buildPageOrShowError([] { return new TimedExamHistoryPage; })),
                            QStringLiteral("exam history"));
          }},
+        {QStringLiteral("flagged"), Glyph::star, QStringLiteral("我的收藏"), 0xFFFFA000,
+         [] { return flaggedState(); }, [this] { _openFlagged(); }},
     };
 }
 
@@ -137,6 +166,18 @@ void ToolsTab::_openTimedExam() {
     }
     startDetached(_push(buildPageOrShowError([] { return new TimedExamSetupPage; })),
                   QStringLiteral("timed exam setup"));
+}
+
+void ToolsTab::_openFlagged() {
+    const QuestionList questions = activeFlaggedQuestions();
+    if (questions.isEmpty()) {
+        return;
+    }
+    const TrainingSubject subject = PracticeProgressService::instance().trainingSubject();
+    startDetached(_push(buildPageOrShowError([subject, &questions] {
+                      return new QuestionPracticePage(PracticeMode::flagged, subject, questions);
+                  })),
+                  QStringLiteral("flagged practice"));
 }
 
 QCoro::Task<> ToolsTab::_push(Page* page) {

@@ -53,6 +53,7 @@ private:
     void _rebuild();
     EntryState _timedExamState() const;
     void _openTimedExam();
+    void _openFlagged();
     QCoro::Task<> _push(Page* page);
 
     QList<Entry> _entries;

@@ -194,7 +194,7 @@ QString AnswerSheetGrid::cellName(int index) const {
     const AnswerSheetCellData look = cellData(index);
     return QStringLiteral("第%1题 ").arg(look.index + 1) +
            (look.stateName.isEmpty() ? stateWord(look.state) : look.stateName) +
-           (look.flagged ? QStringLiteral(" 已标记") : QString());
+           (look.flagged ? QStringLiteral(" ") + look.flagName : QString());
 }
 
 int AnswerSheetGrid::_columnsFor(int width) {

@@ -18,8 +18,9 @@ struct AnswerSheetCellData {
     AnswerCellState state = AnswerCellState::unanswered;
     // What a screen reader says of the cell's state instead of the state's own word ("已答").
     QString stateName{};
-    // Marked by the candidate: a small orange corner, and "已标记" for a screen reader.
+    // Marked by the candidate: a small orange corner, and `flagName` for a screen reader.
     bool flagged = false;
+    QString flagName = QStringLiteral("已标记");
 };
 
 // The cells of the answer sheet, 40 × 40 and 8 apart, flowing left to right and wrapping, each

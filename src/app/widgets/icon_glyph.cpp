@@ -85,6 +85,12 @@ char16_t fontCodepoint(Glyph glyph) {
         return 0xe153;
     case Glyph::deleteOutline:
         return 0xe92e;
+    case Glyph::star:
+        return 0xe838;
+    case Glyph::starBorder:
+        return 0xe83a;
+    case Glyph::search:
+        return 0xe8b6;
     }
     return 0;
 }
@@ -414,6 +420,30 @@ QPainterPath wasteBin() {
     return path;
 }
 
+QPainterPath fivePointedStar() {
+    QList<QPointF> points;
+    for (int corner = 0; corner < 10; ++corner) {
+        const qreal radius = corner % 2 == 0 ? 9.5 : 4.0;
+        const qreal angle = -std::numbers::pi / 2 + corner * std::numbers::pi / 5;
+        points.append({12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle)});
+    }
+    QPainterPath path;
+    path.addPolygon(QPolygonF(points));
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath magnifier() {
+    QPainterPath ring;
+    ring.addEllipse(QPointF(9.5, 9.5), 5.5, 5.5);
+    QPainterPath handle;
+    handle.moveTo(13.5, 13.5);
+    handle.lineTo(20, 20);
+    QPainterPath path = stroked(ring, 2);
+    path.addPath(stroked(handle, 2.4, Qt::RoundCap));
+    return path;
+}
+
 QPainterPath drawnPath(Glyph glyph) {
     switch (glyph) {
     case Glyph::menuBook:
@@ -484,6 +514,12 @@ QPainterPath drawnPath(Glyph glyph) {
         return flagOnPole();
     case Glyph::deleteOutline:
         return wasteBin();
+    case Glyph::star:
+        return fivePointedStar();
+    case Glyph::starBorder:
+        return stroked(fivePointedStar(), 1.8);
+    case Glyph::search:
+        return magnifier();
     }
     return {};
 }

@@ -46,6 +46,9 @@ enum class Glyph {
     history,            // a clock face with an arrow turning back
     flag,               // a flag on its pole
     deleteOutline,      // a waste bin
+    star,               // a five-pointed star, filled
+    starBorder,         // a five-pointed star, outline
+    search,             // a magnifying glass
 };
 
 // Outlined draws the contour of the filled glyph, for meanings the font has filled only.
