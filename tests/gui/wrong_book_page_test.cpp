@@ -3,12 +3,14 @@
 // they left and the way back, the subject and scope filter, the empty views, the rows built 50
 // at a time, the keyboard path and what a screen reader hears.
 
+#include "host_window.h"
 #include "mock_exam_app.h"
 #include "pages/wrong_book_page.h"
 #include "platform/preferences_journal.h"
 #include "services/app_settings_service.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
+#include "services/text_zoom_service.h"
 #include "support/gui_app.h"
 #include "support/gui_test_main.h"
 #include "support/page_result.h"
@@ -381,6 +383,11 @@ private Q_SLOTS:
         QTRY_COMPARE(window.rowIds(), QStringList{QStringLiteral("16_P2")});
         QVERIFY(progress().wrongIds().contains(QStringLiteral("17_S1")));
         QCOMPARE(window.text("wrongBookCountText"), QStringLiteral("共 1 题"));
+        // The bank reloads for the new selection; the list stays as it is after.
+        const QuestionBankService& bank = QuestionBankService::instance();
+        QTRY_VERIFY(bank.loadedScopeIds() == QStringList{QStringLiteral("16")} &&
+                    !bank.isLoading() && !bank.inFlightReload());
+        QTRY_COMPARE(window.rowIds(), QStringList{QStringLiteral("16_P2")});
     }
 
     void saysWhenAViewHasNothing() {
@@ -520,6 +527,30 @@ private Q_SLOTS:
         // Emptied from the keyboard: the tab takes the focus back.
         QTRY_VERIFY(window.page->rows().isEmpty());
         QVERIFY(removedTab->hasFocus());
+    }
+
+    void theRowsGrowWithTheTextSize() {
+        WrongBookWindow window;
+        QVERIFY(window.open(manyQuestions(2)));
+        window.answerWrong("16_L1", localTime(1, 3));
+        window.answerWrong("16_L2", localTime(1, 4));
+        QVERIFY(window.openPage());
+        QTRY_COMPARE(window.page->rows().size(), 2);
+        const int before = window.page->rows().at(0)->height();
+        for (int step = 0; step < 5; ++step) {
+            QTest::keyClick(&window.app.window(), Qt::Key_Equal, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(TextZoomService::instance().percent() > 100);
+        QTRY_VERIFY(window.page->rows().at(0)->height() > before);
+        for (const WrongBookRow* row : window.page->rows()) {
+            QTRY_COMPARE(row->height(), row->heightForWidth(row->width()));
+            QVERIFY(row->stemLines().size() <= 2);
+            // The button stays whole inside its row, right of what is painted beside it.
+            const QRect button = row->actionButton()->geometry();
+            QVERIFY(row->rect().contains(button));
+            QCOMPARE(button.size(), row->actionButton()->sizeHint());
+        }
+        TextZoomService::instance().reset();
     }
 
     void aWriteThatFailsSaysSoAndChangesNothing() {

@@ -302,7 +302,8 @@ WrongBookRow* WrongBookPage::_rowFor(const QString& questionId) {
 }
 
 void WrongBookPage::_arrange(QList<WrongBookRow*> order) {
-    if (order == _order) {
+    // Not QList's ==, which hands null data to memcmp when both lists are empty.
+    if (std::equal(order.cbegin(), order.cend(), _order.cbegin(), _order.cend())) {
         return;
     }
     while (_listLayout->count() > 0) {

@@ -129,11 +129,12 @@ void WrongBookRow::resizeEvent(QResizeEvent* event) {
 }
 
 void WrongBookRow::changeEvent(QEvent* event) {
+    // QWidget asks for a new height itself; the lines and the button's place are ours to
+    // redo, even when that height ends up the same.
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         _stemLines = _linesFor(width());
         _layOut();
-        updateGeometry();
     }
 }
 
