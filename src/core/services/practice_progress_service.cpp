@@ -153,8 +153,9 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     const QuestionAnswerRecord record(isCorrect, selectedKeys);
     session.records.insert(questionId, record);
     bool recordChanged = false;
+    bool entersBook = false;
     if (!isCorrect) {
-        const bool entersBook = !_wrongIds.contains(questionId);
+        entersBook = !_wrongIds.contains(questionId);
         if (entersBook) {
             _wrongIds.append(questionId);
         }
@@ -169,6 +170,10 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     } catch (...) {
         _restore(before);
         throw;
+    }
+    Q_EMIT answerRecorded(mode, questionId, isCorrect);
+    if (entersBook) {
+        Q_EMIT enteredWrongBook({questionId});
     }
     notifyListenersNextFrame();
     return record;
@@ -202,6 +207,7 @@ void PracticeProgressService::addWrongIds(const QStringList& questionIds) {
         _wrongIds = wrongBefore;
         throw;
     }
+    Q_EMIT enteredWrongBook(added);
     notifyListenersNextFrame();
 }
 
@@ -247,6 +253,7 @@ void PracticeProgressService::putBackIntoWrongBook(const QString& questionId) {
         _wrongIds = wrongBefore;
         throw;
     }
+    Q_EMIT enteredWrongBook({questionId});
     notifyListenersNextFrame();
 }
 

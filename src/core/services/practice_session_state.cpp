@@ -408,6 +408,9 @@ std::optional<QuestionList> PracticeSessionState::redo() {
     case PracticeMode::search:
         // A search's hits are practised again as they were found.
         return _questions;
+    case PracticeMode::review:
+        // Today's due questions start over as they were drawn.
+        return _questions;
     }
     return {};
 }
