@@ -17,6 +17,7 @@
 #include "widgets/expandable_practice_menu.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
+#include "wrong_book_shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -310,6 +311,7 @@ int main(int argc, char** argv) {
         zoomedPages(shooter);
         veyra::shots::timedExamScreens(shooter);
         veyra::shots::flagsAndNotesScreens(shooter);
+        veyra::shots::wrongBookScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;

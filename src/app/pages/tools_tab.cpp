@@ -4,6 +4,7 @@
 #include "pages/timed_exam_history_page.h"
 #include "pages/timed_exam_page.h"
 #include "pages/timed_exam_setup_page.h"
+#include "pages/wrong_book_page.h"
 #include "services/app_settings_service.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
@@ -63,6 +64,22 @@ ToolsTab::EntryState flaggedState() {
             theme::rgb(theme::grey), true};
 }
 
+// The wrong-question book's questions per subject, in the selected scopes.
+ToolsTab::EntryState wrongBookState() {
+    if (const std::optional<QString> reason = bankUnavailableReason()) {
+        return {*reason, QString(), theme::rgb(theme::grey), false};
+    }
+    const QuestionBankService& bank = QuestionBankService::instance();
+    const QStringList wrongIds = PracticeProgressService::instance().wrongIds();
+    const auto count = [&](TrainingSubject subject) {
+        return bank.wrongQuestions(wrongIds, subject).size();
+    };
+    return {QStringLiteral("法律法规 %1 题 · 专业能力 %2 题")
+                .arg(count(TrainingSubject::legal))
+                .arg(count(TrainingSubject::professional)),
+            QString(), theme::rgb(theme::grey), true};
+}
+
 } // namespace
 
 ToolsTab::ToolsTab(QWidget* parent) : Page(parent) {
@@ -116,6 +133,12 @@ QList<ToolsTab::Entry> ToolsTab::_entryTable() {
          }},
         {QStringLiteral("flagged"), Glyph::star, QStringLiteral("我的收藏"), 0xFFFFA000,
          [] { return flaggedState(); }, [this] { _openFlagged(); }},
+        {QStringLiteral("wrongBook"), Glyph::checklist, QStringLiteral("错题管理"), 0xFF6BA3E8,
+         [] { return wrongBookState(); },
+         [this] {
+             startDetached(_push(buildPageOrShowError([] { return new WrongBookPage; })),
+                           QStringLiteral("wrong book"));
+         }},
     };
 }
 
