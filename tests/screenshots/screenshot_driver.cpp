@@ -7,6 +7,7 @@
 #include "mock_exam_app.h"
 #include "pages/question_bank_stats_page.h"
 #include "pages/question_practice_page.h"
+#include "review_shots.h"
 #include "services/practice_session_state.h"
 #include "services/question_bank_service.h"
 #include "services/text_zoom_service.h"
@@ -312,6 +313,7 @@ int main(int argc, char** argv) {
         veyra::shots::timedExamScreens(shooter);
         veyra::shots::flagsAndNotesScreens(shooter);
         veyra::shots::wrongBookScreens(shooter);
+        veyra::shots::reviewScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;
