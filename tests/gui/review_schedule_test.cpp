@@ -146,7 +146,12 @@ private Q_SLOTS:
                  QStringLiteral("下次复习：1月7日（2 题）"));
         QCOMPARE(window.navigator()->depth(), 2);
 
-        QVERIFY(window.app.click(QStringLiteral("reviewDoneBackButton")));
+        // The keyboard reaches the way back.
+        auto* back = window.app.find<QAbstractButton>(QStringLiteral("reviewDoneBackButton"));
+        QVERIFY(back);
+        QTest::keyClick(window.app.find(QStringLiteral("reviewDonePage")), Qt::Key_Tab);
+        QTRY_VERIFY(back->hasFocus());
+        QTest::keyClick(back, Qt::Key_Space);
         QVERIFY(GuiApp::waitFor([&] { return window.navigator()->depth() == 1; }));
         QTRY_COMPARE(entry->status(), QStringLiteral("0 题"));
 
