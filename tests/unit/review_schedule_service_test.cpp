@@ -217,6 +217,30 @@ TEST_F(ReviewScheduleServiceTest, InitSchedulesTheBookQuestionsWithoutAnEntryDue
     EXPECT_EQ(schedule().entry(a), dueToday);
 }
 
+TEST_F(ReviewScheduleServiceTest, AQuestionThatEnteredTheBookAfterItWasMasteredIsDueAgain) {
+    // Mastered on the 3rd; back in the book on the 4th, but the process ended before the
+    // schedule's reset was written. A question mastered while it stayed in the book (entered
+    // long before) keeps its mark.
+    store().setStringList(QStringLiteral("wrong_question_ids"), {a, b});
+    const auto addedOn = [](QDate day) {
+        return WrongBookRecord{QDateTime(day, QTime(10, 0)).toMSecsSinceEpoch(), 1, std::nullopt,
+                               WrongBookRemoval::answered}
+            .toJsonText();
+    };
+    store().setString(PracticeProgressService::wrongBookRecordKeyPrefix() + a,
+                      addedOn(QDate(2027, 1, 4)));
+    store().setString(PracticeProgressService::wrongBookRecordKeyPrefix() + b,
+                      addedOn(QDate(2026, 11, 1)));
+    for (const QString& id : {a, b}) {
+        store().setString(ReviewScheduleService::entryKeyPrefix() + id,
+                          Entry::masteredOn(QDate(2027, 1, 3)).toJsonText());
+    }
+    restart();
+    EXPECT_EQ(schedule().entry(a), Entry::scheduled(0, QDate(2027, 1, 5)));
+    EXPECT_EQ(stored(a), Entry::scheduled(0, QDate(2027, 1, 5)).toJsonText());
+    EXPECT_EQ(schedule().entry(b), Entry::masteredOn(QDate(2027, 1, 3)));
+}
+
 TEST_F(ReviewScheduleServiceTest, DaysAreLocalCalendarDays) {
     setNow(QDate(2027, 1, 5), QTime(23, 59, 59));
     EXPECT_EQ(schedule().today(), QDate(2027, 1, 5));

@@ -60,8 +60,15 @@ void ReviewScheduleService::init() {
     }
     QHash<QString, ReviewScheduleEntry> missing;
     const QDate day = today();
-    for (const QString& id : _context.service<PracticeProgressService>().wrongIds()) {
-        if (!id.isEmpty() && !_entries.contains(id)) {
+    for (const WrongBookEntry& inBook :
+         _context.service<PracticeProgressService>().wrongBookEntries()) {
+        const QString& id = inBook.questionId;
+        const auto found = _entries.constFind(id);
+        // A question mastered before it last entered the book is due again: the entry's reset
+        // was cut off (the process ended between the answer's write and this one's).
+        const bool enteredSinceMastered = found != _entries.cend() && found->mastered &&
+                                          inBook.addedAt && inBook.addedAt->date() >= found->day;
+        if (!id.isEmpty() && (found == _entries.cend() || enteredSinceMastered)) {
             missing.insert(id, ReviewScheduleEntry::scheduled(0, day));
         }
     }
