@@ -2,6 +2,7 @@
 
 #include "theme.h"
 #include "widgets/buttons.h"
+#include "widgets/text_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +26,10 @@ ExportProgressDialog::ExportProgressDialog(QWidget* window, int total)
     setObjectName(QStringLiteral("exportProgressDialog"));
     setAccessibleName(QStringLiteral("导出题目"));
     QVBoxLayout* column = content();
+    column->addWidget(wrappedTextLabel(QStringLiteral("导出题目"), theme::font(18, QFont::DemiBold),
+                                       theme::black(0.87),
+                                       QStringLiteral("exportProgressDialogTitle")));
+    column->addSpacing(16);
     _label->setObjectName(QStringLiteral("exportProgressText"));
     _label->setFont(theme::font(15));
     _label->setWordWrap(true);

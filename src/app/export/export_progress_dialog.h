@@ -8,8 +8,8 @@ class QAbstractButton;
 
 namespace veyra {
 
-// The dialog over the window while an export is written: "正在导出 N / M 题…", a bar and
-// "取消" (Escape cancels too). Only its owner closes it, once the writing has ended.
+// The dialog over the window while an export is written: "导出题目", "正在导出 N / M 题…", a bar
+// and "取消" (Escape cancels too). Only its owner closes it, once the writing has ended.
 class ExportProgressDialog : public OverlayDialog {
     Q_OBJECT
 
