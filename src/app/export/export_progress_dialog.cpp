@@ -70,10 +70,6 @@ void ExportProgressDialog::setWritten(int written) {
     _bar->setValue(written);
 }
 
-QString ExportProgressDialog::text() const {
-    return _label->text();
-}
-
 void ExportProgressDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         event->accept();

@@ -17,7 +17,6 @@ public:
     ExportProgressDialog(QWidget* window, int total);
 
     void setWritten(int written);
-    QString text() const;
 
 Q_SIGNALS:
     // The candidate asked to stop; the dialog says so until its owner closes it.
