@@ -2,6 +2,7 @@
 // stand-in server over the sample data) and writes each screen state as a PNG:
 // OUTDIR/<state>@<ratio>x.png. The pixel ratio comes from the environment (QT_SCALE_FACTOR).
 
+#include "export_shots.h"
 #include "flags_notes_shots.h"
 #include "host_window.h"
 #include "mock_exam_app.h"
@@ -314,6 +315,7 @@ int main(int argc, char** argv) {
         veyra::shots::flagsAndNotesScreens(shooter);
         veyra::shots::wrongBookScreens(shooter);
         veyra::shots::reviewScreens(shooter);
+        veyra::shots::exportScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;
