@@ -68,6 +68,7 @@ private:
     void _onFlagsChanged();
     void _toggleFlag();
     void _editNote();
+    void _exportFlagged();
     bool _handleShortcut(QKeyEvent* event);
     void _onQuestionShown();
     void _updateKeyHints();

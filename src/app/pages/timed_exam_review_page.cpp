@@ -1,8 +1,10 @@
 #include "pages/timed_exam_review_page.h"
 
+#include "export/question_export.h"
 #include "pages/question_practice_page.h"
 #include "services/answer_judging.h"
 #include "services/answer_letters.h"
+#include "services/export_questions.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
 #include "theme.h"
@@ -81,7 +83,12 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     _star = new FlagStarButton;
     _star->setObjectName(QStringLiteral("reviewFlagButton"));
     connect(_star, &QAbstractButton::clicked, this, &TimedExamReviewPage::_toggleFlag);
-    titleBar->setActions({_star});
+    auto* exportButton = new IconButton(Glyph::fileDownload, QStringLiteral("导出题目"));
+    exportButton->setObjectName(QStringLiteral("reviewExportButton"));
+    exportButton->setToolTip(QStringLiteral("导出本卷题目为 PDF 或 CSV"));
+    connect(exportButton, &QAbstractButton::clicked, this, &TimedExamReviewPage::_export);
+    titleBar->setActions({exportButton, _star});
+    watchKeys(exportButton);
     watchKeys(_star);
 
     auto* content = new QWidget;
@@ -288,6 +295,15 @@ void TimedExamReviewPage::_editNote() {
     if (isStillShown() && questionCount() > 0) {
         startDetached(editQuestionNote(this, _review.questions.at(_index).id()),
                       QStringLiteral("review note"));
+    }
+}
+
+void TimedExamReviewPage::_export() {
+    if (isStillShown() && questionCount() > 0) {
+        startDetached(exportQuestions(this, QStringLiteral("限时模考试卷"),
+                                      exportQuestionsOf(QuestionList(_review.questions),
+                                                        QuestionNoteService::instance())),
+                      QStringLiteral("review export"));
     }
 }
 

@@ -59,6 +59,7 @@ private:
     void _redrawAdditions();
     void _toggleFlag();
     void _editNote();
+    void _export();
     void _showSheet();
     QCoro::Task<> _showAnswerSheet();
 

@@ -1,9 +1,13 @@
 #include "pages/wrong_book_page.h"
 
+#include "export/question_export.h"
 #include "services/app_settings_service.h"
+#include "services/export_questions.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
+#include "services/question_note_service.h"
 #include "theme.h"
+#include "utils/detached_task.h"
 #include "widgets/buttons.h"
 #include "widgets/choice_chip.h"
 #include "widgets/message_bar.h"
@@ -81,6 +85,11 @@ WrongBookPage::WrongBookPage(QWidget* parent)
         }
     });
     titleBar->setLeading(back);
+    auto* exportButton = new IconButton(Glyph::fileDownload, QStringLiteral("导出题目"));
+    exportButton->setObjectName(QStringLiteral("wrongBookExportButton"));
+    exportButton->setToolTip(QStringLiteral("导出为 PDF 或 CSV"));
+    connect(exportButton, &QAbstractButton::clicked, this, &WrongBookPage::_export);
+    titleBar->setActions({exportButton});
 
     QLabel* rule = wrappedTextLabel(
         QStringLiteral("答错的题自动加入；在“我的错题”中答对一次即移出"), theme::font(13),
@@ -209,6 +218,28 @@ QList<WrongBookPage::Item> WrongBookPage::_items() const {
         }
     }
     return items;
+}
+
+void WrongBookPage::_export() {
+    if (!isStillShown()) {
+        return;
+    }
+    QList<Question> questions;
+    for (const Item& item : _items()) {
+        questions.append(item.question);
+    }
+    if (questions.isEmpty()) {
+        if (MessageBar* bar = MessageBar::of(this)) {
+            bar->showMessage(QStringLiteral("没有可导出的题目"));
+        }
+        return;
+    }
+    const QString title =
+        _view == View::inBook ? QStringLiteral("我的错题本") : QStringLiteral("已移出的错题");
+    startDetached(exportQuestions(this, title,
+                                  exportQuestionsOf(QuestionList(std::move(questions)),
+                                                    QuestionNoteService::instance())),
+                  QStringLiteral("wrong book export"));
 }
 
 QString WrongBookPage::_dateLine(const Entry& entry) {

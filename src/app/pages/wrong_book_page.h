@@ -60,6 +60,8 @@ private:
     void _loadMore();
     void _remove(const QString& questionId);
     void _putBack(const QString& questionId);
+    // "导出题目": the questions of the view shown, in its order.
+    void _export();
 
     View _view = View::inBook;
     int _limit = rowsPerBatch;
