@@ -1,0 +1,68 @@
+#include "services/question_search_service.h"
+
+#include "services/app_context.h"
+#include "services/app_settings_service.h"
+#include "services/question_bank_service.h"
+#include "services/question_note_service.h"
+#include "services/question_search_index.h"
+#include "utils/search_text_folding.h"
+
+namespace veyra {
+
+QuestionSearchService::QuestionSearchService(AppContext& context) : _context(context) {
+    const auto changedUnderneath = [this] {
+        _forgetLastSearch();
+        notifyListeners();
+    };
+    connect(&context.service<QuestionBankService>(), &Observable::changed, this, changedUnderneath);
+    connect(&context.service<QuestionNoteService>(), &Observable::changed, this, changedUnderneath);
+    connect(&context.service<AppSettingsService>(), &Observable::changed, this, changedUnderneath);
+}
+
+QuestionSearchService::~QuestionSearchService() = default;
+
+QuestionSearchService& QuestionSearchService::instance() {
+    return AppContext::current().service<QuestionSearchService>();
+}
+
+void QuestionSearchService::prepare() {
+    _currentIndex();
+}
+
+const QuestionSearchIndex& QuestionSearchService::_currentIndex() {
+    const QuestionBank& bank = _context.service<QuestionBankService>().bank();
+    // The index keeps its bank alive, so the same questions() object means the same bank.
+    if (!_index || &_index->bank().questions() != &bank.questions()) {
+        _forgetLastSearch();
+        _index = std::make_unique<const QuestionSearchIndex>(bank);
+    }
+    return *_index;
+}
+
+void QuestionSearchService::_forgetLastSearch() {
+    _lastWords.clear();
+    _lastPositions.clear();
+    _lastScopeIds.clear();
+}
+
+QuestionSearchResult QuestionSearchService::search(const QString& query) {
+    const QuestionSearchIndex& index = _currentIndex();
+    QuestionSearchResult result;
+    result.questions = index.bank().questions();
+    result.words = searchQueryWords(query);
+    if (result.words.isEmpty()) {
+        return result;
+    }
+    const QStringList scopeIds = _context.service<AppSettingsService>().selectedScopeIds();
+    const bool narrowing =
+        scopeIds == _lastScopeIds && QuestionSearchIndex::narrows(_lastWords, result.words);
+    result.positions =
+        index.search(result.words, scopeIds, _context.service<QuestionNoteService>().notes(),
+                     narrowing ? &_lastPositions : nullptr);
+    _lastWords = result.words;
+    _lastPositions = result.positions;
+    _lastScopeIds = scopeIds;
+    return result;
+}
+
+} // namespace veyra
