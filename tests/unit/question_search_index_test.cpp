@@ -181,6 +181,31 @@ TEST(QuestionSearchIndex, NarrowingIsRecognisedWhenEveryEarlierWordLiesInANewOne
     EXPECT_FALSE(QuestionSearchIndex::narrows(words(""), words("鉴定")));
 }
 
+TEST(QuestionSearchIndex, EarlierHitsAreLookedAtOnlyWhenTheNewWordsNarrowTheirs) {
+    const QuestionSearchIndex index(sampleBank());
+    const auto search = [&index](const char* query, const char* earlierQuery,
+                                 const QList<int>& earlierPositions) {
+        const QuestionSearchIndex::EarlierHits earlier{
+            searchQueryWords(QString::fromUtf8(earlierQuery)), earlierPositions};
+        return index.search(searchQueryWords(QString::fromUtf8(query)), bothScopes, noNotes,
+                            &earlier);
+    };
+    // Narrowing: only the earlier positions are looked at (here fewer than the earlier words
+    // find, to show it), and for the new words only.
+    EXPECT_EQ(search("鉴定", "鉴", {3, 4}), (QList<int>{3, 4}));
+    EXPECT_EQ(search("鉴定 五年", "鉴定", {0, 2, 3, 4}), QList<int>{3});
+    // Not narrowing: the earlier hits are ignored.
+    EXPECT_EQ(search("鉴定", "回避", {2}), (QList<int>{0, 2, 3, 4}));
+    EXPECT_EQ(search("鉴", "鉴定", {2}), (QList<int>{0, 1, 2, 3, 4}));
+    // The earlier word in two halves is no narrowing: question 1 holds both, apart.
+    EXPECT_EQ(search("定 鉴", "鉴定", {2}), (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(search("鉴定", "", {}), (QList<int>{0, 2, 3, 4}));
+    // The scopes still apply to the earlier hits.
+    const QuestionSearchIndex::EarlierHits earlier{{QStringLiteral("鉴")}, {0, 1, 2, 3, 4}};
+    EXPECT_EQ(index.search({QStringLiteral("鉴定")}, {QStringLiteral("17")}, noNotes, &earlier),
+              (QList<int>{3, 4}));
+}
+
 // A larger bank of random texts from a small alphabet, so that words occur often, overlap and
 // sit at the ends of texts: typing a query one unit at a time and narrowing the last hits finds
 // what a fresh search finds, and both find what a plain scan of each question finds.
@@ -226,8 +251,7 @@ TEST(QuestionSearchIndex, NarrowingTheLastHitsFindsWhatAFreshSearchFinds) {
                                  QStringLiteral("ab　ba")};
     for (const QStringList& scopes : {bothScopes, QStringList{QStringLiteral("16")}}) {
         for (const QString& query : queries) {
-            QStringList lastWords;
-            QList<int> lastHits;
+            QuestionSearchIndex::EarlierHits last;
             for (qsizetype typed = 1; typed <= query.size(); ++typed) {
                 const QStringList words = searchQueryWords(query.left(typed));
                 const QList<int> fresh = index.search(words, scopes, notes);
@@ -238,12 +262,9 @@ TEST(QuestionSearchIndex, NarrowingTheLastHitsFindsWhatAFreshSearchFinds) {
                     }
                 }
                 ASSERT_EQ(fresh, scanned) << query.left(typed).toStdString();
-                if (QuestionSearchIndex::narrows(lastWords, words)) {
-                    EXPECT_EQ(index.search(words, scopes, notes, &lastHits), fresh)
-                        << query.left(typed).toStdString();
-                }
-                lastWords = words;
-                lastHits = fresh;
+                EXPECT_EQ(index.search(words, scopes, notes, &last), fresh)
+                    << query.left(typed).toStdString();
+                last = {words, fresh};
             }
         }
     }

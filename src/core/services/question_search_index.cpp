@@ -144,11 +144,20 @@ QuestionSearchIndex::_notedQuestions(const QHash<QString, QString>& notes) const
 
 QList<int> QuestionSearchIndex::search(const QStringList& words, const QStringList& allowedScopeIds,
                                        const QHash<QString, QString>& notes,
-                                       const QList<int>* within) const {
-    const QStringList kept = withoutImpliedWords(words);
+                                       const EarlierHits* earlier) const {
+    QStringList kept = withoutImpliedWords(words);
     const std::vector<char> allowed = _bank.scopeMask(allowedScopeIds);
     if (kept.isEmpty() || std::find(allowed.begin(), allowed.end(), 1) == allowed.end()) {
         return {};
+    }
+    const QList<int>* within = nullptr;
+    if (earlier && narrows(earlier->words, words)) {
+        within = &earlier->positions;
+        // Every earlier hit holds each earlier word, and so every word inside one.
+        kept.removeIf([earlier](const QString& word) {
+            return std::any_of(earlier->words.begin(), earlier->words.end(),
+                               [&word](const QString& old) { return old.contains(word); });
+        });
     }
     const bool everyScope = std::find(allowed.begin(), allowed.end(), 0) == allowed.end();
     const std::vector<QuestionBank::Row>& rows = _bank.rows();
@@ -157,7 +166,7 @@ QList<int> QuestionSearchIndex::search(const QStringList& words, const QStringLi
                allowed[static_cast<size_t>(rows[static_cast<size_t>(position)].scope)];
     };
 
-    // Nothing: every question of the bank.
+    // None: every question of the bank.
     std::optional<std::vector<int>> candidates;
     if (within) {
         candidates.emplace();

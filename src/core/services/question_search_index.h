@@ -29,14 +29,23 @@ public:
     // The UTF-16 units the folded texts take, line breaks included.
     qsizetype textSize() const { return _text.size(); }
 
+    // The hits of an earlier search: its words and the positions found for them.
+    struct EarlierHits {
+        QStringList words;
+        QList<int> positions;
+    };
+
     // Bank positions, ascending, of the questions of `allowedScopeIds` that hold every one of
     // `words` (folded, as searchQueryWords gives them), each word in any of the question's
-    // texts or in its note. `notes` maps question ids to note texts as written. With `within`
-    // (ascending positions) only those questions are considered: the hits of an earlier search
-    // that this one narrows (see narrows). No words, no hits.
+    // texts or in its note. `notes` maps question ids to note texts as written. No words, no
+    // hits.
+    //
+    // `earlier`, the hits of a search over the same scopes and notes, spares work while a query
+    // is typed: when the new words narrow its words (see narrows), only its positions are
+    // looked at, and only for the words that no earlier word holds. Otherwise it is ignored.
     QList<int> search(const QStringList& words, const QStringList& allowedScopeIds,
                       const QHash<QString, QString>& notes,
-                      const QList<int>* within = nullptr) const;
+                      const EarlierHits* earlier = nullptr) const;
 
     // Whether every question holding all of `next` also holds all of `previous`, because each
     // word of `previous` lies inside a word of `next`: a search for `next` then needs to look at

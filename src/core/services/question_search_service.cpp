@@ -4,7 +4,6 @@
 #include "services/app_settings_service.h"
 #include "services/question_bank_service.h"
 #include "services/question_note_service.h"
-#include "services/question_search_index.h"
 #include "utils/search_text_folding.h"
 
 namespace veyra {
@@ -40,8 +39,7 @@ const QuestionSearchIndex& QuestionSearchService::_currentIndex() {
 }
 
 void QuestionSearchService::_forgetLastSearch() {
-    _lastWords.clear();
-    _lastPositions.clear();
+    _last = {};
     _lastScopeIds.clear();
 }
 
@@ -54,13 +52,10 @@ QuestionSearchResult QuestionSearchService::search(const QString& query) {
         return result;
     }
     const QStringList scopeIds = _context.service<AppSettingsService>().selectedScopeIds();
-    const bool narrowing =
-        scopeIds == _lastScopeIds && QuestionSearchIndex::narrows(_lastWords, result.words);
     result.positions =
         index.search(result.words, scopeIds, _context.service<QuestionNoteService>().notes(),
-                     narrowing ? &_lastPositions : nullptr);
-    _lastWords = result.words;
-    _lastPositions = result.positions;
+                     scopeIds == _lastScopeIds ? &_last : nullptr);
+    _last = {result.words, result.positions};
     _lastScopeIds = scopeIds;
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/question_search_result.h"
+#include "services/question_search_index.h"
 #include "utils/observable.h"
 
 #include <QList>
@@ -11,7 +12,6 @@
 namespace veyra {
 
 class AppContext;
-class QuestionSearchIndex;
 
 // The question search ("搜索题库") over the loaded bank: both subjects, the selected scopes,
 // each question's stem, options, explanation and note. Keeps the bank's search index, built on
@@ -43,8 +43,7 @@ private:
     AppContext& _context;
     std::unique_ptr<const QuestionSearchIndex> _index;
     // The last search, while the bank, the notes and the selection are as they were.
-    QStringList _lastWords;
-    QList<int> _lastPositions;
+    QuestionSearchIndex::EarlierHits _last;
     QStringList _lastScopeIds;
 };
 
