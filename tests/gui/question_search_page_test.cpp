@@ -229,8 +229,13 @@ private Q_SLOTS:
                                                 QStringLiteral("易错：ＤＮＡ 与乙项"));
         QTRY_COMPARE(window.hitIds(), ids({"Q2"}));
         QCOMPARE(window.countText(), QStringLiteral("共 1 题"));
+        // The note goes while the keyboard is in the list: the list hides, the field takes it.
+        window.list()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(window.list()->hasFocus());
         QuestionNoteService::instance().setNote(QStringLiteral("16_Q2"), QString());
         QTRY_COMPARE(window.countText(), QStringLiteral("共 0 题"));
+        QVERIFY(!window.list()->isVisible());
+        QTRY_VERIFY(window.field()->hasFocus());
     }
 
     void theCurrentHitStaysCurrentWhenTheHitsChangeUnderIt() {

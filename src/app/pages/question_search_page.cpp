@@ -135,6 +135,10 @@ void QuestionSearchPage::_search() {
     QuestionSearchResult result = QuestionSearchService::instance().search(_field->edit()->text());
     const bool asked = !result.words.isEmpty();
     const bool found = !result.isEmpty();
+    // A list about to hide with the keyboard in it hands the keyboard back to the field.
+    if (!found && _list->hasFocus()) {
+        _field->edit()->setFocus(Qt::OtherFocusReason);
+    }
     _count->setText(QStringLiteral("共 %1 题").arg(result.size()));
     _count->setVisible(asked);
     _hint->setVisible(!asked);

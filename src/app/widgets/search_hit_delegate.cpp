@@ -15,7 +15,7 @@ namespace veyra {
 
 namespace {
 
-constexpr int sideMargin = 12;
+constexpr int sideMargin = 16;
 constexpr int rowGap = 4; // above and below each card
 constexpr int padX = 14;
 constexpr int padY = 12;
