@@ -5,6 +5,7 @@
 //   veyra_fuzz_seeds OUTDIR     → OUTDIR/<target>/<seed>
 #include "data/json_value.h"
 #include "models/practice_records.h"
+#include "models/review_schedule_entry.h"
 #include "models/timed_exam_attempt.h"
 #include "platform/preferences_store.h"
 #include "services/question_bank_loading.h"
@@ -362,6 +363,25 @@ void serverSeeds() {
     }
 }
 
+// The review schedule's entries as the service writes them: each step, a mastered one, and the
+// edges of the days it reads.
+void reviewScheduleSeeds() {
+    const QString target = QStringLiteral("review_schedule");
+    for (int step = 0; step <= ReviewScheduleEntry::lastStep; ++step) {
+        writeSeed(target, QStringLiteral("step-%1").arg(step),
+                  ReviewScheduleEntry::scheduled(step, QDate(2027, 1, 5).addDays(step * 3))
+                      .toJsonText()
+                      .toUtf8());
+    }
+    writeSeed(target, QStringLiteral("mastered"),
+              ReviewScheduleEntry::masteredOn(QDate(2027, 3, 1)).toJsonText().toUtf8());
+    writeSeed(target, QStringLiteral("first-day"),
+              ReviewScheduleEntry::scheduled(0, QDate(1970, 1, 1)).toJsonText().toUtf8());
+    writeSeed(target, QStringLiteral("last-day"),
+              ReviewScheduleEntry::masteredOn(QDate(2100, 12, 31)).toJsonText().toUtf8());
+    writeDeepSeeds(target, {R"({"step":1,"due":"2027-01-05","x":DEEP})", R"({"mastered":DEEP})"});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -379,6 +399,7 @@ int main(int argc, char** argv) {
     sessionSeeds();
     timedExamSeeds();
     timedExamRecordSeeds();
+    reviewScheduleSeeds();
     journalSeeds();
     serverSeeds();
     return 0;

@@ -4,6 +4,8 @@
 #include "mock_exam_app.h"
 #include "pages/timed_exam_review_page.h"
 #include "services/practice_session_state.h"
+#include "services/question_flag_service.h"
+#include "services/question_note_service.h"
 #include "support/gui_app.h"
 #include "support/gui_test_main.h"
 #include "support/page_result.h"
@@ -12,7 +14,9 @@
 #include "widgets/answer_sheet_scaffold.h"
 #include "widgets/buttons.h"
 #include "widgets/explanation_card.h"
+#include "widgets/flag_star_button.h"
 #include "widgets/navigator.h"
+#include "widgets/note_card.h"
 #include "widgets/option_tile.h"
 #include "widgets/question_card.h"
 #include "widgets/wrapped_text.h"
@@ -57,7 +61,7 @@ struct ReviewWindow {
     }
 
     bool open() {
-        if (!app.openWindow()) {
+        if (!app.isOpen() && !app.openWindow()) {
             return false;
         }
         const TimedExamRecord record =
@@ -249,6 +253,35 @@ private Q_SLOTS:
         QCOMPARE(labelText(window.app, "selectedAnswerText"), QStringLiteral("您选择：未作答"));
         QVERIFY(
             GuiApp::waitFor([&] { return window.app.app().navigator()->top() == window.page; }));
+    }
+
+    void theStarFlagsAndANoteShowsUnderTheExplanation() {
+        ReviewWindow window;
+        QVERIFY(window.app.openWindow());
+        QuestionNoteService::instance().setNote(QStringLiteral("q2"), QStringLiteral("AC 都要选"));
+        QVERIFY(window.open());
+        auto* star = window.app.find<FlagStarButton>(QStringLiteral("reviewFlagButton"));
+        QVERIFY(star);
+        QVERIFY(!star->isFlagged());
+        // The first question has no note: no card.
+        QVERIFY(!window.app.find(QStringLiteral("reviewNoteCard")));
+
+        GuiApp::click(star);
+        QVERIFY(QuestionFlagService::instance().isFlagged(QStringLiteral("q1")));
+        QVERIFY(star->isFlagged());
+        QTest::keyClick(window.page, Qt::Key_Right);
+        QVERIFY(!star->isFlagged());
+        auto* note = window.app.find<NoteCard>(QStringLiteral("reviewNoteCard"));
+        QVERIFY(note);
+        QCOMPARE(note->shownText(), QStringLiteral("AC 都要选"));
+        QTest::keyClick(window.page, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(QuestionFlagService::instance().isFlagged(QStringLiteral("q2")));
+
+        // A note changed elsewhere shows at once; Ctrl+E opens it here.
+        QuestionNoteService::instance().setNote(QStringLiteral("q2"), QStringLiteral("改过"));
+        QTRY_COMPARE(note->shownText(), QStringLiteral("改过"));
+        QTest::keyClick(window.page, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(window.app.waitForWidget(QStringLiteral("noteDialog")));
     }
 
     void theSheetButtonOpensTheSheetOnTheShownQuestion() {

@@ -2,10 +2,12 @@
 // stand-in server over the sample data) and writes each screen state as a PNG:
 // OUTDIR/<state>@<ratio>x.png. The pixel ratio comes from the environment (QT_SCALE_FACTOR).
 
+#include "flags_notes_shots.h"
 #include "host_window.h"
 #include "mock_exam_app.h"
 #include "pages/question_bank_stats_page.h"
 #include "pages/question_practice_page.h"
+#include "review_shots.h"
 #include "services/practice_session_state.h"
 #include "services/question_bank_service.h"
 #include "services/text_zoom_service.h"
@@ -16,6 +18,7 @@
 #include "widgets/expandable_practice_menu.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
+#include "wrong_book_shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -308,6 +311,9 @@ int main(int argc, char** argv) {
         practiceFlow(shooter);
         zoomedPages(shooter);
         veyra::shots::timedExamScreens(shooter);
+        veyra::shots::flagsAndNotesScreens(shooter);
+        veyra::shots::wrongBookScreens(shooter);
+        veyra::shots::reviewScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;

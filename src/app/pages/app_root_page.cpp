@@ -10,6 +10,7 @@
 #include "services/question_bank_service.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
+#include "services/review_schedule_service.h"
 #include "services/timed_exam_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
@@ -192,6 +193,7 @@ QCoro::Task<> AppRootPage::_startup() {
         // Both load synchronously from the preferences, so "together" is one after the other.
         AppSettingsService::instance().init();
         PracticeProgressService::instance().init();
+        ReviewScheduleService::instance().init();
         QuestionFlagService::instance().init();
         QuestionNoteService::instance().init();
         TimedExamService::instance().init();

@@ -54,6 +54,8 @@ private:
     EntryState _timedExamState() const;
     void _openTimedExam();
     void _openFlagged();
+    void _openReview();
+    QCoro::Task<> _pushReview(Page* page);
     QCoro::Task<> _push(Page* page);
 
     QList<Entry> _entries;

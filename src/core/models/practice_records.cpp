@@ -23,6 +23,8 @@ QString practiceModeName(PracticeMode mode) {
         return QStringLiteral("flagged");
     case PracticeMode::search:
         return QStringLiteral("search");
+    case PracticeMode::review:
+        return QStringLiteral("review");
     }
     Q_UNREACHABLE();
     return {};
@@ -40,6 +42,8 @@ QString practiceModeLabel(PracticeMode mode) {
         return QStringLiteral("我的收藏");
     case PracticeMode::search:
         return QStringLiteral("搜索练习");
+    case PracticeMode::review:
+        return QStringLiteral("今日复习");
     }
     Q_UNREACHABLE();
     return {};

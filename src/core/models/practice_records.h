@@ -12,23 +12,24 @@
 namespace veyra {
 
 // The ways of practising; each keeps its own progress per training subject. The first three are
-// the exam tab's; `flagged` practises the flagged questions and `search` the hits of a search,
-// whose progress lives only until the next search.
-enum class PracticeMode { sequential, mockExam, wrongBook, flagged, search };
+// the exam tab's; `flagged` practises the flagged questions, `search` the hits of a search, whose
+// progress lives only until the next search, and `review` the mistakes due for review today.
+enum class PracticeMode { sequential, mockExam, wrongBook, flagged, search, review };
 
 // The exam tab's three modes, whose six sessions are stored under their own keys.
 inline constexpr std::array<PracticeMode, 3> allPracticeModes = {
     PracticeMode::sequential, PracticeMode::mockExam, PracticeMode::wrongBook};
 
-// Every mode whose sessions are kept across restarts: the exam tab's and the flagged questions'.
-inline constexpr std::array<PracticeMode, 4> storedPracticeModes = {
+// Every mode whose sessions are kept across restarts: all but a search's.
+inline constexpr std::array<PracticeMode, 5> storedPracticeModes = {
     PracticeMode::sequential, PracticeMode::mockExam, PracticeMode::wrongBook,
-    PracticeMode::flagged};
+    PracticeMode::flagged, PracticeMode::review};
 
-// "sequential", "mockExam", "wrongBook", "flagged", "search": the names written into preference
-// keys.
+// "sequential", "mockExam", "wrongBook", "flagged", "search", "review": the names written into
+// preference keys.
 QString practiceModeName(PracticeMode mode);
-// "顺序练习", "模拟考试", "我的错题", "我的收藏", "搜索练习": the title of the practice page.
+// "顺序练习", "模拟考试", "我的错题", "我的收藏", "搜索练习", "今日复习": the title of the
+// practice page.
 QString practiceModeLabel(PracticeMode mode);
 // "PracticeMode." + the name, for logs and test output.
 QString practiceModeDiagnosticText(PracticeMode mode);

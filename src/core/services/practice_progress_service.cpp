@@ -5,6 +5,7 @@
 #include "services/app_context.h"
 
 #include <QDebug>
+#include <QSet>
 #include <algorithm>
 
 namespace veyra {
@@ -153,8 +154,9 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     const QuestionAnswerRecord record(isCorrect, selectedKeys);
     session.records.insert(questionId, record);
     bool recordChanged = false;
+    bool entersBook = false;
     if (!isCorrect) {
-        const bool entersBook = !_wrongIds.contains(questionId);
+        entersBook = !_wrongIds.contains(questionId);
         if (entersBook) {
             _wrongIds.append(questionId);
         }
@@ -169,6 +171,10 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     } catch (...) {
         _restore(before);
         throw;
+    }
+    Q_EMIT answerRecorded(mode, questionId, isCorrect);
+    if (entersBook) {
+        Q_EMIT enteredWrongBook({questionId});
     }
     notifyListenersNextFrame();
     return record;
@@ -202,6 +208,7 @@ void PracticeProgressService::addWrongIds(const QStringList& questionIds) {
         _wrongIds = wrongBefore;
         throw;
     }
+    Q_EMIT enteredWrongBook(added);
     notifyListenersNextFrame();
 }
 
@@ -247,6 +254,7 @@ void PracticeProgressService::putBackIntoWrongBook(const QString& questionId) {
         _wrongIds = wrongBefore;
         throw;
     }
+    Q_EMIT enteredWrongBook({questionId});
     notifyListenersNextFrame();
 }
 
@@ -270,8 +278,10 @@ QList<WrongBookEntry> PracticeProgressService::wrongBookEntries() const {
 
 QList<WrongBookRemovedEntry> PracticeProgressService::removedFromWrongBook() const {
     QList<WrongBookRemovedEntry> entries;
+    // Looked up once per record: the book can hold thousands of questions.
+    const QSet<QString> inBook(_wrongIds.cbegin(), _wrongIds.cend());
     for (auto it = _records.cbegin(); it != _records.cend(); ++it) {
-        if (it->removedAtMs && !_wrongIds.contains(it.key())) {
+        if (it->removedAtMs && !inBook.contains(it.key())) {
             entries.append({it.key(), localTimeAt(*it->removedAtMs), it->removedHow,
                             localTimeAt(it->addedAtMs), it->wrongCount});
         }

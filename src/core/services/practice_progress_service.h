@@ -77,6 +77,14 @@ public:
     // "wrong_book_record_": the key of a question's record is this and its id.
     static QString wrongBookRecordKeyPrefix();
 
+Q_SIGNALS:
+    // Right after an answer is stored, before the deferred change notification: for what keeps
+    // state of its own by the answers.
+    void answerRecorded(PracticeMode mode, const QString& questionId, bool isCorrect);
+    // Right after questions have entered the wrong-question book (by a wrong answer, a handed-in
+    // timed paper, or put back) and that is stored.
+    void enteredWrongBook(const QStringList& questionIds);
+
 private:
     // What an operation may change in memory, kept to put back when its write fails.
     struct Snapshot {

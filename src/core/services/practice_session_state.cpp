@@ -7,6 +7,7 @@
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
 #include "services/question_flag_service.h"
+#include "services/review_schedule_service.h"
 #include "utils/percent_text.h"
 
 #include <QDebug>
@@ -408,6 +409,10 @@ std::optional<QuestionList> PracticeSessionState::redo() {
     case PracticeMode::search:
         // A search's hits are practised again as they were found.
         return _questions;
+    case PracticeMode::review:
+        // What is due now: the questions answered since were moved on (or back to tomorrow), so
+        // answering them again today cannot skip their intervals.
+        return ReviewScheduleService::instance().dueQuestions(_subject);
     }
     return {};
 }
