@@ -13,7 +13,14 @@ QuestionSearchService::QuestionSearchService(AppContext& context) : _context(con
         _forgetLastSearch();
         notifyListeners();
     };
-    connect(&context.service<QuestionBankService>(), &Observable::changed, this, changedUnderneath);
+    QuestionBankService& bank = context.service<QuestionBankService>();
+    connect(&bank, &Observable::changed, this, [this, &bank, changedUnderneath] {
+        // The old bank's questions and texts go now, not at the next search.
+        if (_index && &_index->bank().questions() != &bank.questions()) {
+            _index.reset();
+        }
+        changedUnderneath();
+    });
     connect(&context.service<QuestionNoteService>(), &Observable::changed, this, changedUnderneath);
     connect(&context.service<AppSettingsService>(), &Observable::changed, this, changedUnderneath);
 }
