@@ -9,6 +9,7 @@
 #include "pages/question_bank_stats_page.h"
 #include "pages/question_practice_page.h"
 #include "review_shots.h"
+#include "search_shots.h"
 #include "services/practice_session_state.h"
 #include "services/question_bank_service.h"
 #include "services/text_zoom_service.h"
@@ -316,6 +317,7 @@ int main(int argc, char** argv) {
         veyra::shots::wrongBookScreens(shooter);
         veyra::shots::reviewScreens(shooter);
         veyra::shots::exportScreens(shooter);
+        veyra::shots::searchScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;

@@ -1,7 +1,10 @@
 #include "pages/question_search_page.h"
 
+#include "export/question_export.h"
 #include "pages/question_practice_page.h"
+#include "services/export_questions.h"
 #include "services/practice_progress_service.h"
+#include "services/question_note_service.h"
 #include "services/question_search_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
@@ -38,6 +41,11 @@ QuestionSearchPage::QuestionSearchPage(QWidget* parent)
         }
     });
     titleBar->setLeading(back);
+    _export = new IconButton(Glyph::fileDownload, QStringLiteral("导出题目"));
+    _export->setObjectName(QStringLiteral("searchExportButton"));
+    _export->setToolTip(QStringLiteral("导出搜索到的题目为 PDF 或 CSV"));
+    connect(_export, &QAbstractButton::clicked, this, &QuestionSearchPage::_exportHits);
+    titleBar->setActions({_export});
 
     _field->setObjectName(QStringLiteral("searchFieldBox"));
     QLineEdit* edit = _field->edit();
@@ -145,6 +153,7 @@ void QuestionSearchPage::_search() {
     _noHits->setVisible(asked && !found);
     _list->setVisible(found);
     _practise->setEnabled(found);
+    _export->setEnabled(found);
     _model->setResult(std::move(result));
 }
 
@@ -176,6 +185,16 @@ void QuestionSearchPage::_practiseHits() {
                       return new QuestionPracticePage(PracticeMode::search, subject, hits);
                   })),
                   QStringLiteral("search practice"));
+}
+
+void QuestionSearchPage::_exportHits() {
+    const QuestionList hits = _model->result().toQuestionList();
+    if (!isStillShown() || hits.isEmpty()) {
+        return;
+    }
+    startDetached(exportQuestions(this, QStringLiteral("搜索结果"),
+                                  exportQuestionsOf(hits, QuestionNoteService::instance())),
+                  QStringLiteral("search export"));
 }
 
 QCoro::Task<> QuestionSearchPage::_open(Page* page) {

@@ -11,6 +11,7 @@ class QListView;
 namespace veyra {
 
 class FilledButton;
+class IconButton;
 class OutlinedTextField;
 class SearchHitListModel;
 struct QuestionSearchResult;
@@ -43,6 +44,7 @@ private:
     // Searches again for the same text, keeping the current hit where it is still one.
     void _searchAgain();
     void _practiseHits();
+    void _exportHits();
     QCoro::Task<> _open(Page* page);
 
     OutlinedTextField* _field;
@@ -52,6 +54,7 @@ private:
     QLabel* _hint;
     QLabel* _noHits;
     FilledButton* _practise;
+    IconButton* _export = nullptr;
     bool _focusedOnce = false;
 };
 

@@ -1,6 +1,7 @@
 #include "pages/tools_tab.h"
 
 #include "pages/question_practice_page.h"
+#include "pages/question_search_page.h"
 #include "pages/review_done_page.h"
 #include "pages/timed_exam_history_page.h"
 #include "pages/timed_exam_page.h"
@@ -28,10 +29,7 @@
 
 namespace veyra {
 
-namespace {
-
-// Why a tool that draws from the bank cannot open now; nothing when it can.
-std::optional<QString> bankUnavailableReason() {
+std::optional<QString> ToolsTab::bankUnavailableReason() {
     const QuestionBankService& bank = QuestionBankService::instance();
     if (bank.isLoading()) {
         return QStringLiteral("题库加载中，请稍候");
@@ -41,6 +39,8 @@ std::optional<QString> bankUnavailableReason() {
     }
     return std::nullopt;
 }
+
+namespace {
 
 ToolsTab::EntryState historyState() {
     const qsizetype count = TimedExamService::instance().history().size();
@@ -57,7 +57,7 @@ QuestionList activeFlaggedQuestions() {
 }
 
 ToolsTab::EntryState flaggedState() {
-    if (const std::optional<QString> reason = bankUnavailableReason()) {
+    if (const std::optional<QString> reason = ToolsTab::bankUnavailableReason()) {
         return {*reason, QString(), theme::rgb(theme::grey), false};
     }
     const qsizetype count = activeFlaggedQuestions().size();
@@ -69,9 +69,17 @@ ToolsTab::EntryState flaggedState() {
             theme::rgb(theme::grey), true};
 }
 
+ToolsTab::EntryState searchState() {
+    if (const std::optional<QString> reason = ToolsTab::bankUnavailableReason()) {
+        return {*reason, QString(), theme::rgb(theme::grey), false};
+    }
+    return {QStringLiteral("按题干、选项、解析和笔记查找题目（Ctrl+F）"), QString(),
+            theme::rgb(theme::grey), true};
+}
+
 // The wrong-question book's questions per subject, in the selected scopes.
 ToolsTab::EntryState wrongBookState() {
-    if (const std::optional<QString> reason = bankUnavailableReason()) {
+    if (const std::optional<QString> reason = ToolsTab::bankUnavailableReason()) {
         return {*reason, QString(), theme::rgb(theme::grey), false};
     }
     const QuestionBankService& bank = QuestionBankService::instance();
@@ -92,7 +100,7 @@ QuestionList activeDueQuestions() {
 }
 
 ToolsTab::EntryState reviewState() {
-    if (const std::optional<QString> reason = bankUnavailableReason()) {
+    if (const std::optional<QString> reason = ToolsTab::bankUnavailableReason()) {
         return {*reason, QString(), theme::rgb(theme::grey), false};
     }
     return {QStringLiteral("错题按 1、3、7、14、30 天间隔复习"),
@@ -154,6 +162,8 @@ QList<ToolsTab::Entry> ToolsTab::_entryTable() {
          }},
         {QStringLiteral("flagged"), Glyph::star, QStringLiteral("我的收藏"), 0xFFFFA000,
          [] { return flaggedState(); }, [this] { _openFlagged(); }},
+        {QStringLiteral("search"), Glyph::search, QStringLiteral("搜索题库"), 0xFF5B9FE8,
+         [] { return searchState(); }, [this] { openSearch(); }},
         {QStringLiteral("wrongBook"), Glyph::checklist, QStringLiteral("错题管理"), 0xFF6BA3E8,
          [] { return wrongBookState(); },
          [this] {
@@ -197,7 +207,7 @@ ToolsTab::EntryState ToolsTab::_timedExamState() const {
                 QStringLiteral("剩余 ") + countdownText(exams.remaining()), theme::rgb(0xFFEF6C00),
                 true};
     }
-    if (const std::optional<QString> reason = bankUnavailableReason()) {
+    if (const std::optional<QString> reason = ToolsTab::bankUnavailableReason()) {
         return {*reason, QString(), theme::rgb(theme::grey), false};
     }
     return {QStringLiteral("按真实考试计时作答，交卷后评分"), QString(), theme::rgb(theme::grey),
@@ -212,6 +222,11 @@ void ToolsTab::_openTimedExam() {
     }
     startDetached(_push(buildPageOrShowError([] { return new TimedExamSetupPage; })),
                   QStringLiteral("timed exam setup"));
+}
+
+void ToolsTab::openSearch() {
+    startDetached(_push(buildPageOrShowError([] { return new QuestionSearchPage; })),
+                  QStringLiteral("question search"));
 }
 
 void ToolsTab::_openFlagged() {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace veyra {
@@ -31,6 +32,12 @@ public:
         QColor statusColor;
         bool enabled = true;
     };
+
+    // Why a tool that draws from the bank cannot open now (the bank loads or is empty); nothing
+    // when it can.
+    static std::optional<QString> bankUnavailableReason();
+    // Opens the search over the bank (the shell's Ctrl+F comes here too).
+    void openSearch();
 
     // The card of the entry with that name ("timedExam", "examHistory"), for tests.
     ToolEntryCard* entry(const QString& name) const;
