@@ -153,6 +153,7 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     const QuestionAnswerRecord record(isCorrect, selectedKeys);
     session.records.insert(questionId, record);
     bool recordChanged = false;
+    bool removed = false;
     if (!isCorrect) {
         const bool entersBook = !_wrongIds.contains(questionId);
         if (entersBook) {
@@ -163,12 +164,16 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     } else if (mode == PracticeMode::wrongBook && _wrongIds.removeOne(questionId)) {
         _noteRemoval(questionId, WrongBookRemoval::answered);
         recordChanged = true;
+        removed = true;
     }
     try {
         _persistAll(recordChanged ? std::optional(questionId) : std::nullopt);
     } catch (...) {
         _restore(before);
         throw;
+    }
+    if (removed) {
+        _trimRemovedRecords();
     }
     notifyListenersNextFrame();
     return record;
