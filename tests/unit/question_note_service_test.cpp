@@ -164,6 +164,12 @@ TEST_F(QuestionNoteServiceTest, DamagedStoredNotesAreSkippedAndTheOthersLoad) {
     store().setString(noteKey(QStringLiteral("empty")), QString());
     store().setBool(noteKey(QStringLiteral("flag")), true);
     store().setStringList(noteKey(QStringLiteral("list")), {QStringLiteral("a")});
+    // What setNote never keeps: a blank text, one longer than a note may be.
+    store().setString(noteKey(QStringLiteral("blank")), QStringLiteral(" \u3000\uFEFF"));
+    store().setString(noteKey(QStringLiteral("long")),
+                      QString(QuestionNoteService::maximumLength + 1, u'x'));
+    store().setString(noteKey(QStringLiteral("longest")),
+                      QString(QuestionNoteService::maximumLength, u'x'));
     // Neighbouring keys that are not notes.
     store().setString(QStringLiteral("question_notes"), QStringLiteral("x"));
     store().setString(QStringLiteral("question_note"), QStringLiteral("x"));
@@ -171,8 +177,10 @@ TEST_F(QuestionNoteServiceTest, DamagedStoredNotesAreSkippedAndTheOthersLoad) {
     store().setString(noteKey(QStringLiteral("also good")), QStringLiteral("second"));
 
     QuestionNoteService& notes = restart();
-    const QHash<QString, QString> expected = {{"good", QStringLiteral("好的笔记")},
-                                              {"also good", QStringLiteral("second")}};
+    const QHash<QString, QString> expected = {
+        {"good", QStringLiteral("好的笔记")},
+        {"also good", QStringLiteral("second")},
+        {"longest", QString(QuestionNoteService::maximumLength, u'x')}};
     EXPECT_EQ(notes.notes(), expected);
     EXPECT_FALSE(_app->frames().hasPending()) << "loading reports nothing";
     EXPECT_TRUE(store().contains(noteKey(QStringLiteral("flag")))) << "loading rewrites nothing";
