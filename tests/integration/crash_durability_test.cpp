@@ -855,8 +855,10 @@ protected:
 
         Book found;
         for (const WrongBookEntry& entry : progress.wrongBookEntries()) {
-            expectAll(entry.addedAt.has_value(),
-                      where + entry.questionId.toStdString() + " is in the book undated");
+            if (!entry.addedAt) {
+                expectAll(false,
+                          where + entry.questionId.toStdString() + " is in the book undated");
+            }
             found[entry.questionId] = {true, entry.wrongCount, std::nullopt};
         }
         const QList<WrongBookRemovedEntry> removed = progress.removedFromWrongBook();
@@ -883,9 +885,10 @@ protected:
         const QString prefix = PracticeProgressService::wrongBookRecordKeyPrefix();
         for (const QString& key : prefs.keysWithPrefix(prefix)) {
             const std::optional<QString> text = prefs.getString(key);
-            expectAll(text && WrongBookRecord::fromJsonText(*text),
-                      where + "the stored record " + key.toStdString() +
-                          " does not read: " + text.value_or(QString()).toStdString());
+            if (!text || !WrongBookRecord::fromJsonText(*text)) {
+                expectAll(false, where + "the stored record " + key.toStdString() +
+                                     " does not read: " + text.value_or(QString()).toStdString());
+            }
         }
         _tally.bookEntriesChecked += static_cast<int>(found.size());
         _book = std::move(found);
