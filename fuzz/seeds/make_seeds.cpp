@@ -7,8 +7,10 @@
 #include "models/practice_records.h"
 #include "models/review_schedule_entry.h"
 #include "models/timed_exam_attempt.h"
+#include "models/wrong_book_record.h"
 #include "platform/preferences_store.h"
 #include "services/question_bank_loading.h"
+#include "services/question_note_service.h"
 #include "services/timed_exam_record.h"
 #include "services/user_exam_scope_storage.h"
 #include "synthetic_bank.h"
@@ -337,6 +339,49 @@ void journalSeeds() {
               QByteArray(1, '\2') + journalInput(file).mid(1));
 }
 
+// Wrong-book records as the ledger writes them and as outside edits may leave them, and small
+// stores of flags, notes and records in the target's line form (fuzz/wrong_book_stores_fuzz.cpp).
+void wrongBookSeeds() {
+    const QString target = QStringLiteral("wrong_book_stores");
+    const QList<WrongBookRecord> records = {
+        {1767225600000, 1, std::nullopt, WrongBookRemoval::answered},
+        {1767225600000, 4, 1767312000000, WrongBookRemoval::manual},
+        {std::nullopt, 2, 1767312000000, WrongBookRemoval::answered},
+        {},
+    };
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        writeSeed(target, QStringLiteral("record-%1").arg(i), records[i].toJsonText().toUtf8());
+    }
+    const QList<QByteArray> damaged = {
+        R"({"addedAt":-1,"wrongCount":1})",
+        R"({"wrongCount":1,"removedAt":5})",
+        R"({"wrongCount":1.0,"removedAt":5,"removedHow":"manual"})",
+        R"({"addedAt":null,"wrongCount":3,"removedAt":4102444800000,"removedHow":"answered"})",
+    };
+    for (qsizetype i = 0; i < damaged.size(); ++i) {
+        writeSeed(target, QStringLiteral("record-edge-%1").arg(i), damaged[i]);
+    }
+    const QByteArray line = "\n";
+    QByteArray store = "w16_1\t16_2\t16_3\t16_2\tgone\n"
+                       "f16_2\t\t16_9\t16_2\n"
+                       "n16_1\t" +
+                       QStringLiteral("鉴定时限 30 日").toUtf8() + line +
+                       "n16_2\t \n"
+                       "n\ta note of no question\n"
+                       "N16_3\ta\tb\n"
+                       "R16_3\n";
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QByteArray id = i == 1 ? "gone" : "16_" + QByteArray::number(i + 1);
+        store += "r" + id + "\t" + records[i].toJsonText().toUtf8() + line;
+    }
+    store += "r16_3\t" + damaged[1] + line + "r\t" + records[0].toJsonText().toUtf8() + line;
+    writeSeed(target, QStringLiteral("store"), store);
+    writeSeed(target, QStringLiteral("store-typed-wrongly"),
+              "F16_1\nw\nr16_1\tnot json\nn16_1\t\nN16_2\n");
+    writeSeed(target, QStringLiteral("store-long-note"),
+              "w16_1\nn16_1\t" + QByteArray(QuestionNoteService::maximumLength + 1, 'x') + line);
+}
+
 void serverSeeds() {
     const QString target = QStringLiteral("stand_in_server");
     writeDeepSeeds(target, {R"({"username":"demo","password":"veyra2026","x":DEEP})",
@@ -401,6 +446,7 @@ int main(int argc, char** argv) {
     timedExamRecordSeeds();
     reviewScheduleSeeds();
     journalSeeds();
+    wrongBookSeeds();
     serverSeeds();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace veyra {
 
@@ -155,6 +156,7 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     session.records.insert(questionId, record);
     bool recordChanged = false;
     bool entersBook = false;
+    bool removed = false;
     if (!isCorrect) {
         entersBook = !_wrongIds.contains(questionId);
         if (entersBook) {
@@ -165,12 +167,16 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     } else if (mode == PracticeMode::wrongBook && _wrongIds.removeOne(questionId)) {
         _noteRemoval(questionId, WrongBookRemoval::answered);
         recordChanged = true;
+        removed = true;
     }
     try {
         _persistAll(recordChanged ? std::optional(questionId) : std::nullopt);
     } catch (...) {
         _restore(before);
         throw;
+    }
+    if (removed) {
+        _trimRemovedRecords();
     }
     Q_EMIT answerRecorded(mode, questionId, isCorrect);
     if (entersBook) {
@@ -278,7 +284,7 @@ QList<WrongBookEntry> PracticeProgressService::wrongBookEntries() const {
 
 QList<WrongBookRemovedEntry> PracticeProgressService::removedFromWrongBook() const {
     QList<WrongBookRemovedEntry> entries;
-    // Looked up once per record: the book can hold thousands of questions.
+    // Looked up once per record: a scan of the wrong set for each is quadratic in a large book.
     const QSet<QString> inBook(_wrongIds.cbegin(), _wrongIds.cend());
     for (auto it = _records.cbegin(); it != _records.cend(); ++it) {
         if (it->removedAtMs && !inBook.contains(it.key())) {
@@ -322,14 +328,25 @@ void PracticeProgressService::_persistRecord(const QString& questionId) {
 }
 
 void PracticeProgressService::_trimRemovedRecords() {
-    const QList<WrongBookRemovedEntry> removed = removedFromWrongBook();
-    if (removed.size() <= removedRecordLimit) {
+    // By the stored times, in the order removedFromWrongBook lists them: converting a thousand
+    // times to dates for the list costs more than the rest of an answer.
+    const QSet<QString> inBook(_wrongIds.cbegin(), _wrongIds.cend());
+    std::vector<std::pair<qint64, QString>> removed;
+    for (auto it = _records.cbegin(); it != _records.cend(); ++it) {
+        if (it->removedAtMs && !inBook.contains(it.key())) {
+            removed.emplace_back(*it->removedAtMs, it.key());
+        }
+    }
+    if (removed.size() <= static_cast<size_t>(removedRecordLimit)) {
         return;
     }
+    const auto kept = removed.begin() + removedRecordLimit;
+    std::nth_element(removed.begin(), kept, removed.end(), [](const auto& left, const auto& right) {
+        return left.first != right.first ? left.first > right.first : left.second < right.second;
+    });
     QHash<QString, WrongBookRecord> dropped;
-    for (qsizetype index = removedRecordLimit; index < removed.size(); ++index) {
-        const QString& id = removed[index].questionId;
-        dropped.insert(id, _records.take(id));
+    for (auto it = kept; it != removed.end(); ++it) {
+        dropped.insert(it->second, _records.take(it->second));
     }
     try {
         PreferencesStore::Batch batch(_store());
