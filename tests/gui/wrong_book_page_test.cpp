@@ -479,13 +479,17 @@ private Q_SLOTS:
         QVERIFY(window.openPage());
         QTRY_COMPARE(window.rowTexts(), filledRows);
 
-        // Reading order: back, the chosen tab (the arrow keys choose the other, as in any group
-        // of tabs), then each row's button.
+        // Reading order: back, the export, the chosen tab (the arrow keys choose the other, as in
+        // any group of tabs), then each row's button.
         auto* back = window.app.find<QAbstractButton>(QStringLiteral("wrongBookBackButton"));
+        auto* exportButton =
+            window.app.find<QAbstractButton>(QStringLiteral("wrongBookExportButton"));
         auto* inBook = window.app.find<QAbstractButton>(QStringLiteral("wrongBookInBookTab"));
         auto* removedTab = window.app.find<QAbstractButton>(QStringLiteral("wrongBookRemovedTab"));
         back->setFocus(Qt::TabFocusReason);
         QTest::keyClick(back, Qt::Key_Tab);
+        QVERIFY(exportButton->hasFocus());
+        QTest::keyClick(exportButton, Qt::Key_Tab);
         QVERIFY(inBook->hasFocus());
         QTest::keyClick(inBook, Qt::Key_Tab);
         QVERIFY(window.page->rows().at(0)->actionButton()->hasFocus());

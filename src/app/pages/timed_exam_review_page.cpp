@@ -88,6 +88,7 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     exportButton->setToolTip(QStringLiteral("导出本卷题目为 PDF 或 CSV"));
     connect(exportButton, &QAbstractButton::clicked, this, &TimedExamReviewPage::_export);
     titleBar->setActions({exportButton, _star});
+    _exportButton = exportButton;
     watchKeys(exportButton);
     watchKeys(_star);
 
@@ -249,9 +250,10 @@ void TimedExamReviewPage::_redraw() {
                         lettersFromKeys(correctKeys), scoreLine());
     _explanation->setExplanation(question.explanation());
     _redrawAdditions();
-    // Reading order for Tab: the way back and the star, the options (made as the questions need
-    // them), the note, then the bar.
-    setTabOrder(_back, _star);
+    // Reading order for Tab: the way back, the export and the star, the options (made as the
+    // questions need them), the note, then the bar.
+    setTabOrder(_back, _exportButton);
+    setTabOrder(_exportButton, _star);
     QWidget* previousInChain = _star;
     for (OptionTile* tile : _card->visibleTiles()) {
         setTabOrder(previousInChain, tile);

@@ -73,6 +73,7 @@ private:
     ExplanationCard* _explanation = nullptr;
     NoteCard* _note = nullptr;
     FlagStarButton* _star = nullptr;
+    QWidget* _exportButton = nullptr;
     TextButton* _previous = nullptr;
     FilledButton* _next = nullptr;
     TextButton* _sheetButton = nullptr;
