@@ -319,6 +319,10 @@ void PracticeProgressService::_noteRemoval(const QString& questionId, WrongBookR
 }
 
 void PracticeProgressService::_persistRecord(const QString& questionId) {
+    // An empty id (only from outside edits of the wrong set) would name no question's key.
+    if (questionId.isEmpty()) {
+        return;
+    }
     const auto record = _records.constFind(questionId);
     if (record == _records.cend()) {
         _store().remove(recordKeyPrefix + questionId);
