@@ -196,24 +196,12 @@ void PracticeProgressService::addWrongIds(const QStringList& questionIds) {
     if (added.isEmpty()) {
         return;
     }
-    const Snapshot before = _recordSnapshot(added);
-    const QStringList wrongBefore = _wrongIds;
-    _wrongIds.append(added);
-    for (const QString& id : added) {
-        _noteWrongAnswer(id, true);
-    }
-    try {
-        PreferencesStore::Batch batch(_store());
-        _store().setStringList(wrongIdsKey, _wrongIds);
+    _changeWrongBook(added, [this, &added] {
+        _wrongIds.append(added);
         for (const QString& id : added) {
-            _persistRecord(id);
+            _noteWrongAnswer(id, true);
         }
-        batch.commit();
-    } catch (...) {
-        _restore(before);
-        _wrongIds = wrongBefore;
-        throw;
-    }
+    });
     Q_EMIT enteredWrongBook(added);
     notifyListenersNextFrame();
 }
@@ -222,20 +210,10 @@ void PracticeProgressService::removeFromWrongBook(const QString& questionId) {
     if (!_wrongIds.contains(questionId)) {
         return;
     }
-    const Snapshot before = _recordSnapshot({questionId});
-    const QStringList wrongBefore = _wrongIds;
-    _wrongIds.removeOne(questionId);
-    _noteRemoval(questionId, WrongBookRemoval::manual);
-    try {
-        PreferencesStore::Batch batch(_store());
-        _store().setStringList(wrongIdsKey, _wrongIds);
-        _persistRecord(questionId);
-        batch.commit();
-    } catch (...) {
-        _restore(before);
-        _wrongIds = wrongBefore;
-        throw;
-    }
+    _changeWrongBook({questionId}, [this, &questionId] {
+        _wrongIds.removeOne(questionId);
+        _noteRemoval(questionId, WrongBookRemoval::manual);
+    });
     _trimRemovedRecords();
     notifyListenersNextFrame();
 }
@@ -244,24 +222,33 @@ void PracticeProgressService::putBackIntoWrongBook(const QString& questionId) {
     if (_wrongIds.contains(questionId)) {
         return;
     }
-    const Snapshot before = _recordSnapshot({questionId});
+    _changeWrongBook({questionId}, [this, &questionId] {
+        _wrongIds.append(questionId);
+        WrongBookRecord& record = _records[questionId];
+        record.removedAtMs.reset();
+        record.removedHow = WrongBookRemoval::answered;
+    });
+    Q_EMIT enteredWrongBook({questionId});
+    notifyListenersNextFrame();
+}
+
+void PracticeProgressService::_changeWrongBook(const QStringList& questionIds,
+                                               const std::function<void()>& change) {
+    const Snapshot before = _recordSnapshot(questionIds);
     const QStringList wrongBefore = _wrongIds;
-    _wrongIds.append(questionId);
-    WrongBookRecord& record = _records[questionId];
-    record.removedAtMs.reset();
-    record.removedHow = WrongBookRemoval::answered;
+    change();
     try {
         PreferencesStore::Batch batch(_store());
         _store().setStringList(wrongIdsKey, _wrongIds);
-        _persistRecord(questionId);
+        for (const QString& id : questionIds) {
+            _persistRecord(id);
+        }
         batch.commit();
     } catch (...) {
         _restore(before);
         _wrongIds = wrongBefore;
         throw;
     }
-    Q_EMIT enteredWrongBook({questionId});
-    notifyListenersNextFrame();
 }
 
 QList<WrongBookEntry> PracticeProgressService::wrongBookEntries() const {
