@@ -263,8 +263,8 @@ void fuzzOne(const uint8_t* data, size_t size) {
         progress.recordAnswer(0, false, PracticeMode::sequential, QStringLiteral("fuzz-wrong"), {},
                               TrainingSubject::legal);
         flags.setFlagged(QStringLiteral("fuzz-flag"), true);
-        notes.setNote(notes.notes().isEmpty() ? QStringLiteral("fuzz-note")
-                                              : *notes.notes().keyBegin(),
+        const QStringList notedIds = notes.notes().keys();
+        notes.setNote(notedIds.isEmpty() ? QStringLiteral("fuzz-note") : notedIds.front(),
                       QStringLiteral("written after loading"));
         const QList<WrongBookEntry> book = progress.wrongBookEntries();
         const QList<WrongBookRemovedEntry> removed = progress.removedFromWrongBook();

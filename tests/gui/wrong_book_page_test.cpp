@@ -467,7 +467,9 @@ private Q_SLOTS:
         QCOMPARE(window.page->rows().size(), 50);
         QCOMPARE(window.page->listedCount(), 60);
         QVERIFY(window.app.find(QStringLiteral("wrongBookLoadMoreButton")));
-        QVERIFY(last.isNull() || !last->isVisible());
+        // One read of the guarded pointer: GCC cannot tell that a second read is not null.
+        const QWidget* const lastRow = last.data();
+        QVERIFY(!lastRow || !lastRow->isVisible());
     }
 
     void theKeyboardRemovesUndoesAndSwitches() {

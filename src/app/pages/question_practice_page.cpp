@@ -128,6 +128,12 @@ QuestionPracticePage::QuestionPracticePage(PracticeMode mode, TrainingSubject su
     _state->restoreSession();
 }
 
+// Out of line: GCC 12 at -O3 takes the inlined read of the pointer for a possible null in every
+// caller.
+PracticeSessionState& QuestionPracticePage::state() const {
+    return *_state;
+}
+
 bool QuestionPracticePage::showsEmptyList() const {
     return !_emptyText->isHidden();
 }

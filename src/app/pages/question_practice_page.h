@@ -46,7 +46,7 @@ public:
                          QWidget* parent = nullptr);
     ~QuestionPracticePage() override;
 
-    PracticeSessionState& state() const { return *_state; }
+    PracticeSessionState& state() const;
     // Whether the page shows "暂无题目" instead of a question.
     bool showsEmptyList() const;
     // The answer sheet this page has open, if any.
