@@ -73,7 +73,7 @@ ToolsTab::EntryState searchState() {
     if (const std::optional<QString> reason = ToolsTab::bankUnavailableReason()) {
         return {*reason, QString(), theme::rgb(theme::grey), false};
     }
-    return {QStringLiteral("按题干、选项、解析和笔记查找题目（Ctrl+F）"), QString(),
+    return {QStringLiteral("按题干、选项、解析和笔记查找题目"), QString(),
             theme::rgb(theme::grey), true};
 }
 
