@@ -1,5 +1,6 @@
 #include "pages/tools_tab.h"
 
+#include "pages/backup_page.h"
 #include "pages/question_practice_page.h"
 #include "pages/timed_exam_history_page.h"
 #include "pages/timed_exam_page.h"
@@ -116,6 +117,12 @@ QList<ToolsTab::Entry> ToolsTab::_entryTable() {
          }},
         {QStringLiteral("flagged"), Glyph::star, QStringLiteral("我的收藏"), 0xFFFFA000,
          [] { return flaggedState(); }, [this] { _openFlagged(); }},
+        {QStringLiteral("backup"), Glyph::swapHoriz, QStringLiteral("备份与恢复"), 0xFF26A69A,
+         [] {
+             return EntryState{QStringLiteral("导出进度到文件，或从备份恢复"), QString(),
+                               theme::rgb(theme::grey), true};
+         },
+         [this] { _openBackup(); }},
     };
 }
 
@@ -166,6 +173,11 @@ void ToolsTab::_openTimedExam() {
     }
     startDetached(_push(buildPageOrShowError([] { return new TimedExamSetupPage; })),
                   QStringLiteral("timed exam setup"));
+}
+
+void ToolsTab::_openBackup() {
+    startDetached(_push(buildPageOrShowError([] { return new BackupPage; })),
+                  QStringLiteral("backup"));
 }
 
 void ToolsTab::_openFlagged() {

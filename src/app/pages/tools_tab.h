@@ -54,6 +54,7 @@ private:
     EntryState _timedExamState() const;
     void _openTimedExam();
     void _openFlagged();
+    void _openBackup();
     QCoro::Task<> _push(Page* page);
 
     QList<Entry> _entries;
