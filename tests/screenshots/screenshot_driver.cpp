@@ -2,6 +2,7 @@
 // stand-in server over the sample data) and writes each screen state as a PNG:
 // OUTDIR/<state>@<ratio>x.png. The pixel ratio comes from the environment (QT_SCALE_FACTOR).
 
+#include "backup_shots.h"
 #include "flags_notes_shots.h"
 #include "host_window.h"
 #include "mock_exam_app.h"
@@ -310,6 +311,7 @@ int main(int argc, char** argv) {
         zoomedPages(shooter);
         veyra::shots::timedExamScreens(shooter);
         veyra::shots::flagsAndNotesScreens(shooter);
+        veyra::shots::backupScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;

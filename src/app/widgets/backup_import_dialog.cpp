@@ -46,8 +46,8 @@ QWidget* countTable(const BackupImportPreview& preview) {
     grid->setVerticalSpacing(6);
     const QFont headFont = theme::font(13);
     const QColor headColor = theme::rgb(theme::grey);
-    const QStringList heads = {QStringLiteral("备份中"), QStringLiteral("合并会改动"),
-                               QStringLiteral("替换会改动")};
+    const QStringList heads = {QStringLiteral("备份中"), QStringLiteral("合并改动"),
+                               QStringLiteral("替换改动")};
     for (int column = 0; column < heads.size(); ++column) {
         QLabel* head = cell(heads.at(column), headFont, headColor,
                             QStringLiteral("backupImportHead%1").arg(column));
