@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -328,8 +327,9 @@ void BackupService::_stage(const BackupContent& own, const BackupContent& target
         throw std::runtime_error("cannot create the staging folder");
     }
     for (auto it = target.timedExamFiles.cbegin(); it != target.timedExamFiles.cend(); ++it) {
-        if (own.timedExamFiles.value(it.key()) == it.value() &&
-            own.timedExamFiles.contains(it.key())) {
+        // A file the state holds already as it is stays where it is.
+        if (own.timedExamFiles.contains(it.key()) &&
+            own.timedExamFiles.value(it.key()) == it.value()) {
             continue;
         }
         const WriteProbe probe(ProbedWrite::timedExamFileSave);

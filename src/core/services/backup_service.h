@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <variant>
 
 namespace veyra {
