@@ -284,3 +284,16 @@ TEST_F(BackupServiceTest, AtStartAnImportCutOffIsFinishedOrThrownAway) {
     EXPECT_FALSE(prefs().contains(BackupService::pendingKey));
     EXPECT_EQ(UserExamScopeStorage::load(QStringLiteral("alice"))->scopeIds, QStringList{"102"});
 }
+
+TEST_F(BackupServiceTest, ABackupWithoutAnActiveSubjectLeavesTheOwnOne) {
+    startProfile(QStringLiteral("alice"), {QStringLiteral("101")});
+    const BackupFile backup = read(exportedFile(QStringLiteral("fresh.veyrabackup")));
+    ASSERT_FALSE(backup.content.trainingSubject.has_value());
+    startProfile(QStringLiteral("alice"), {QStringLiteral("101")});
+    PracticeProgressService::instance().toggleTrainingSubject();
+
+    BackupService::instance().import(backup, BackupImportMode::replace);
+    EXPECT_EQ(PracticeProgressService::instance().trainingSubject(), TrainingSubject::professional);
+    restart();
+    EXPECT_EQ(PracticeProgressService::instance().trainingSubject(), TrainingSubject::professional);
+}

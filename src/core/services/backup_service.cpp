@@ -350,7 +350,11 @@ void BackupService::_commit(const BackupContent& own, const BackupContent& targe
 
     const WriteProbe probe(ProbedWrite::backupImportCommit);
     PreferencesStore::Batch batch(store);
-    writeOptionalText(store, trainingSubjectKey, target.trainingSubject);
+    // A backup without an active subject has nothing to say about it (the service keeps its
+    // subject when none is stored), so the own one stays.
+    if (target.trainingSubject) {
+        store.setString(trainingSubjectKey, *target.trainingSubject);
+    }
     store.setStringList(scopeIdsKey, target.scopeIds);
     store.setBool(scopeConfiguredKey, !target.scopeIds.isEmpty());
     for (const QString& key : storedSessionKeys()) {

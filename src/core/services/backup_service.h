@@ -15,7 +15,8 @@ class PreferencesStore;
 
 enum class BackupImportMode {
     merge,   // see mergedBackupContent (backup_merge.h)
-    replace, // every kind a backup carries becomes the backup's
+    replace, // every kind a backup carries becomes the backup's (the active subject only when
+             // the backup has one)
 };
 
 // What the import screen shows before anything is written.
