@@ -3,7 +3,11 @@
 // keys in one durable write, so the figure is bounded below by one synced write;
 // BM_DurableAppendFloor measures that floor on the same disk in the same run. Compare CPU time
 // and the real-time median: on a busy machine the sync dominates the real time.
+// BM_RecordAnswerInALargeWrongBook takes questions out of the book and puts new ones in, without
+// (/0) and with (/1) the wrong-question book's ledger stored too: a record for each of the 5,000
+// questions in the book and the 1,000 removed ones kept; the ratio of the two is the ledger's cost.
 #include "models/practice_records.h"
+#include "models/wrong_book_record.h"
 #include "platform/preferences_store.h"
 #include "services/app_context.h"
 #include "services/practice_progress_service.h"
@@ -23,6 +27,7 @@ namespace {
 
 constexpr int recordsPerSession = 5000;
 constexpr int wrongIdCount = 5000;
+constexpr qint64 firstEntryMs = 1767225600000;
 
 QString questionId(int number) {
     return QStringLiteral("question-%1").arg(number, 6, 10, QLatin1Char('0'));
@@ -38,10 +43,11 @@ PracticeSessionData largeSession() {
     return session;
 }
 
-// A context over a temporary folder whose store already holds the large progress.
+// A context over a temporary folder whose store already holds the large progress and, when asked,
+// the ledger of its wrong-question book, with as many removed questions as are kept.
 class LargeProgress {
 public:
-    LargeProgress() {
+    explicit LargeProgress(bool withLedger = false) {
         AppContextOptions options;
         options.dataDir = _folder.path();
         options.documentsDir = _folder.path();
@@ -62,6 +68,21 @@ public:
                 store.setString(QStringLiteral("practice_session_%1_%2")
                                     .arg(QLatin1String(mode), QLatin1String(subject)),
                                 sessionText);
+            }
+        }
+        if (withLedger) {
+            const QString prefix = PracticeProgressService::wrongBookRecordKeyPrefix();
+            for (int number = 0; number < wrongIdCount; ++number) {
+                const WrongBookRecord record{firstEntryMs + number, 1 + number % 4, std::nullopt,
+                                             WrongBookRemoval::answered};
+                store.setString(prefix + wrongIds[number], record.toJsonText());
+            }
+            for (int number = 0; number < PracticeProgressService::removedRecordLimit; ++number) {
+                const WrongBookRecord record{firstEntryMs, 2, firstEntryMs + wrongIdCount + number,
+                                             number % 2 == 0 ? WrongBookRemoval::manual
+                                                             : WrongBookRemoval::answered};
+                store.setString(prefix + QStringLiteral("removed-%1").arg(number),
+                                record.toJsonText());
             }
         }
         batch.commit();
@@ -98,6 +119,50 @@ void BM_RecordAnswer(benchmark::State& state) {
     bench::reportTimes(state, milliseconds);
 }
 BENCHMARK(BM_RecordAnswer)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+
+// Every other answer is right in the wrong-book mode and takes a question of the book out (with
+// the ledger: its record rewritten, the oldest removed record dropped past the limit); the others
+// are wrong answers to new questions, which enter the book, so that it keeps its size.
+void BM_RecordAnswerInALargeWrongBook(benchmark::State& state) {
+    const bool withLedger = state.range(0) != 0;
+    LargeProgress progress(withLedger);
+    PracticeProgressService& service = progress.context().service<PracticeProgressService>();
+    service.init();
+    const qsizetype removedAtStart = withLedger ? PracticeProgressService::removedRecordLimit : 0;
+    if (service.wrongBookEntries().size() != wrongIdCount ||
+        service.removedFromWrongBook().size() != removedAtStart) {
+        state.SkipWithError("the ledger did not load whole");
+        return;
+    }
+    std::vector<double> milliseconds;
+    int answer = 0;
+    for (auto _ : state) {
+        const bool takesOut = answer % 2 == 0;
+        const QStringList wrongIds = service.wrongIds();
+        const QString id = takesOut ? wrongIds.at((answer * 7919) % wrongIds.size())
+                                    : questionId(recordsPerSession + answer);
+        const auto start = std::chrono::steady_clock::now();
+        service.recordAnswer(answer % recordsPerSession, takesOut,
+                             takesOut ? PracticeMode::wrongBook : PracticeMode::sequential, id,
+                             {QStringLiteral("B")}, TrainingSubject::legal);
+        const auto stop = std::chrono::steady_clock::now();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        progress.context().frames().flush();
+        ++answer;
+    }
+    const qsizetype removedAtEnd =
+        withLedger ? PracticeProgressService::removedRecordLimit : (answer + 1) / 2;
+    if (service.removedFromWrongBook().size() != removedAtEnd) {
+        state.SkipWithError("the removed questions are not those expected");
+    }
+    bench::reportTimes(state, milliseconds);
+}
+BENCHMARK(BM_RecordAnswerInALargeWrongBook)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300)
+    ->UseRealTime();
 
 void BM_DurableAppendFloor(benchmark::State& state) {
     bench::measureDurableAppendFloor(state);

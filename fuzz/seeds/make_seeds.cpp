@@ -5,10 +5,13 @@
 //   veyra_fuzz_seeds OUTDIR     → OUTDIR/<target>/<seed>
 #include "data/json_value.h"
 #include "models/practice_records.h"
+#include "models/review_schedule_entry.h"
 #include "models/timed_exam_attempt.h"
+#include "models/wrong_book_record.h"
 #include "platform/preferences_store.h"
 #include "services/backup_file.h"
 #include "services/question_bank_loading.h"
+#include "services/question_note_service.h"
 #include "services/timed_exam_record.h"
 #include "services/user_exam_scope_storage.h"
 #include "synthetic_bank.h"
@@ -337,6 +340,49 @@ void journalSeeds() {
               QByteArray(1, '\2') + journalInput(file).mid(1));
 }
 
+// Wrong-book records as the ledger writes them and as outside edits may leave them, and small
+// stores of flags, notes and records in the target's line form (fuzz/wrong_book_stores_fuzz.cpp).
+void wrongBookSeeds() {
+    const QString target = QStringLiteral("wrong_book_stores");
+    const QList<WrongBookRecord> records = {
+        {1767225600000, 1, std::nullopt, WrongBookRemoval::answered},
+        {1767225600000, 4, 1767312000000, WrongBookRemoval::manual},
+        {std::nullopt, 2, 1767312000000, WrongBookRemoval::answered},
+        {},
+    };
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        writeSeed(target, QStringLiteral("record-%1").arg(i), records[i].toJsonText().toUtf8());
+    }
+    const QList<QByteArray> damaged = {
+        R"({"addedAt":-1,"wrongCount":1})",
+        R"({"wrongCount":1,"removedAt":5})",
+        R"({"wrongCount":1.0,"removedAt":5,"removedHow":"manual"})",
+        R"({"addedAt":null,"wrongCount":3,"removedAt":4102444800000,"removedHow":"answered"})",
+    };
+    for (qsizetype i = 0; i < damaged.size(); ++i) {
+        writeSeed(target, QStringLiteral("record-edge-%1").arg(i), damaged[i]);
+    }
+    const QByteArray line = "\n";
+    QByteArray store = "w16_1\t16_2\t16_3\t16_2\tgone\n"
+                       "f16_2\t\t16_9\t16_2\n"
+                       "n16_1\t" +
+                       QStringLiteral("鉴定时限 30 日").toUtf8() + line +
+                       "n16_2\t \n"
+                       "n\ta note of no question\n"
+                       "N16_3\ta\tb\n"
+                       "R16_3\n";
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QByteArray id = i == 1 ? "gone" : "16_" + QByteArray::number(i + 1);
+        store += "r" + id + "\t" + records[i].toJsonText().toUtf8() + line;
+    }
+    store += "r16_3\t" + damaged[1] + line + "r\t" + records[0].toJsonText().toUtf8() + line;
+    writeSeed(target, QStringLiteral("store"), store);
+    writeSeed(target, QStringLiteral("store-typed-wrongly"),
+              "F16_1\nw\nr16_1\tnot json\nn16_1\t\nN16_2\n");
+    writeSeed(target, QStringLiteral("store-long-note"),
+              "w16_1\nn16_1\t" + QByteArray(QuestionNoteService::maximumLength + 1, 'x') + line);
+}
+
 void serverSeeds() {
     const QString target = QStringLiteral("stand_in_server");
     writeDeepSeeds(target, {R"({"username":"demo","password":"veyra2026","x":DEEP})",
@@ -361,6 +407,25 @@ void serverSeeds() {
     for (qsizetype i = 0; i < bodies.size(); ++i) {
         writeSeed(target, QStringLiteral("body-%1").arg(i), bodies[i]);
     }
+}
+
+// The review schedule's entries as the service writes them: each step, a mastered one, and the
+// edges of the days it reads.
+void reviewScheduleSeeds() {
+    const QString target = QStringLiteral("review_schedule");
+    for (int step = 0; step <= ReviewScheduleEntry::lastStep; ++step) {
+        writeSeed(target, QStringLiteral("step-%1").arg(step),
+                  ReviewScheduleEntry::scheduled(step, QDate(2027, 1, 5).addDays(step * 3))
+                      .toJsonText()
+                      .toUtf8());
+    }
+    writeSeed(target, QStringLiteral("mastered"),
+              ReviewScheduleEntry::masteredOn(QDate(2027, 3, 1)).toJsonText().toUtf8());
+    writeSeed(target, QStringLiteral("first-day"),
+              ReviewScheduleEntry::scheduled(0, QDate(1970, 1, 1)).toJsonText().toUtf8());
+    writeSeed(target, QStringLiteral("last-day"),
+              ReviewScheduleEntry::masteredOn(QDate(2100, 12, 31)).toJsonText().toUtf8());
+    writeDeepSeeds(target, {R"({"step":1,"due":"2027-01-05","x":DEEP})", R"({"mastered":DEEP})"});
 }
 
 } // namespace
@@ -412,8 +477,10 @@ int main(int argc, char** argv) {
     sessionSeeds();
     timedExamSeeds();
     timedExamRecordSeeds();
+    reviewScheduleSeeds();
     backupSeeds();
     journalSeeds();
+    wrongBookSeeds();
     serverSeeds();
     return 0;
 }

@@ -170,12 +170,12 @@ private Q_SLOTS:
         QCOMPARE(page->currentIndex(), 3);
         QCOMPARE(labelText(window.app, "selectedAnswerText"), QStringLiteral("您选择：D"));
 
-        // Tab reads the page in order: back, the star, the four options, then the bar (the
-        // question has no note).
+        // Tab reads the page in order: back, the export and the star, the four options, then the
+        // bar (the question has no note).
         QWidget* focus = window.app.find(QStringLiteral("timedExamReviewBackButton"));
         QVERIFY(focus);
         QStringList chain;
-        for (int step = 0; step < 8; ++step) {
+        for (int step = 0; step < 9; ++step) {
             focus = focus->nextInFocusChain();
             while (!(focus->focusPolicy() & Qt::TabFocus) || !focus->isVisible()) {
                 focus = focus->nextInFocusChain();
@@ -184,9 +184,10 @@ private Q_SLOTS:
         }
         QCOMPARE(
             chain,
-            (QStringList{QStringLiteral("reviewFlagButton"), QStringLiteral("optionTile_0"),
-                         QStringLiteral("optionTile_1"), QStringLiteral("optionTile_2"),
-                         QStringLiteral("optionTile_3"), QStringLiteral("reviewPreviousButton"),
+            (QStringList{QStringLiteral("reviewExportButton"), QStringLiteral("reviewFlagButton"),
+                         QStringLiteral("optionTile_0"), QStringLiteral("optionTile_1"),
+                         QStringLiteral("optionTile_2"), QStringLiteral("optionTile_3"),
+                         QStringLiteral("reviewPreviousButton"),
                          QStringLiteral("reviewSheetButton"), QStringLiteral("reviewNextButton")}));
 
         for (const char* name : {"reviewPreviousButton", "reviewNextButton", "reviewSheetButton",

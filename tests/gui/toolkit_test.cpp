@@ -17,6 +17,8 @@
 #include "widgets/option_tile.h"
 #include "widgets/overlay_dialog.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
@@ -143,6 +145,115 @@ private Q_SLOTS:
         auto* text = window.messages->findChild<QLabel*>(QStringLiteral("messageBarText"));
         QCOMPARE(text->palette().color(QPalette::WindowText), QColor(Qt::white));
         QCOMPARE(text->font().pixelSize(), 14);
+    }
+
+    void anActionEndsItsMessageAndThenRunsFromAClickOrTheScreenReader() {
+        Window window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.root));
+        int runs = 0;
+        // What the action shows comes after its own message, which has ended by then.
+        window.messages->showMessage(QStringLiteral("已移出错题本"),
+                                     veyra::BarAction{QStringLiteral("撤销"), [&] {
+                                                          ++runs;
+                                                          window.messages->showMessage(
+                                                              QStringLiteral("已撤销"));
+                                                      }});
+        window.messages->showMessage(QStringLiteral("之后"),
+                                     veyra::BarAction{QStringLiteral("再来"), [&] { runs += 10; }},
+                                     veyra::MessageStyle::floatingSuccess);
+        QAbstractButton* action = window.messages->actionButton();
+        QCOMPARE(action->objectName(), QStringLiteral("messageBarAction"));
+        QVERIFY(action->isVisible());
+        QCOMPARE(action->text(), QStringLiteral("撤销"));
+        QCOMPARE(action->accessibleName(), QStringLiteral("撤销"));
+        QCOMPARE(action->accessibleDescription(), QStringLiteral("已移出错题本"));
+        QVERIFY(action->focusPolicy() & Qt::TabFocus);
+        // The bar takes the clicks now, so the button gets them; it sits right of the text.
+        QVERIFY(!window.messages->testAttribute(Qt::WA_TransparentForMouseEvents));
+        auto* text = window.messages->findChild<QLabel*>(QStringLiteral("messageBarText"));
+        QVERIFY(text->geometry().right() < action->geometry().left());
+        QVERIFY(window.messages->rect().contains(action->geometry()));
+
+        QTest::mouseClick(action, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QCOMPARE(window.messages->current()->text, QStringLiteral("之后"));
+        QCOMPARE(window.messages->queued().size(), 1);
+        QCOMPARE(window.messages->queued().at(0).text, QStringLiteral("已撤销"));
+        QCOMPARE(action->text(), QStringLiteral("再来"));
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(action);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("再来"));
+        QVERIFY(accessible->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(runs, 11);
+        // A message without an action hides the button and lets clicks through again.
+        QCOMPARE(window.messages->current()->text, QStringLiteral("已撤销"));
+        QVERIFY(!action->isVisible());
+        QVERIFY(window.messages->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void theKeyboardReachesTheActionWithTheNextTabOnceAndComesBackWhenItEnds() {
+        Window window;
+        auto* layout = qobject_cast<QVBoxLayout*>(window.navigator->home()->layout());
+        QVERIFY(layout);
+        auto* second = new QLineEdit;
+        second->setObjectName(QStringLiteral("secondField"));
+        auto* third = new QLineEdit;
+        third->setObjectName(QStringLiteral("thirdField"));
+        layout->addWidget(second);
+        layout->addWidget(third);
+        QVERIFY(QTest::qWaitForWindowExposed(&window.root));
+        auto* first = window.navigator->home()->findChild<QLineEdit*>(QStringLiteral("homeField"));
+        first->setFocus(Qt::TabFocusReason);
+        QVERIFY(first->hasFocus());
+
+        int runs = 0;
+        window.messages->showMessage(QStringLiteral("已移出错题本"),
+                                     veyra::BarAction{QStringLiteral("撤销"), [&] { ++runs; }});
+        QAbstractButton* action = window.messages->actionButton();
+        QCOMPARE(first->nextInFocusChain(), action);
+        // The focus going elsewhere first (a click): the action follows it.
+        QTest::mouseClick(second, Qt::LeftButton);
+        QVERIFY(second->hasFocus());
+        QTest::keyClick(second, Qt::Key_Tab);
+        QVERIFY(action->hasFocus());
+        // Reached once, it stays where it is: Tab goes on, Shift+Tab comes back to it.
+        QTest::keyClick(action, Qt::Key_Tab);
+        QVERIFY(third->hasFocus());
+        QTest::keyClick(third, Qt::Key_Backtab);
+        QVERIFY(action->hasFocus());
+        QTest::keyClick(action, Qt::Key_Return);
+        QCOMPARE(runs, 1);
+        QVERIFY(!window.messages->current());
+        QVERIFY(!action->isVisible());
+        QVERIFY(second->hasFocus());
+
+        // The message ending by its time hands the focus back too, and the action is gone.
+        window.messages->showMessage(QStringLiteral("已移出错题本"),
+                                     veyra::BarAction{QStringLiteral("撤销"), [&] { ++runs; }},
+                                     veyra::MessageStyle::standard, 80ms);
+        QTest::keyClick(second, Qt::Key_Tab);
+        QVERIFY(action->hasFocus());
+        QTRY_VERIFY(!window.messages->current());
+        QVERIFY(!action->isVisible());
+        QVERIFY(second->hasFocus());
+        QTest::keyClick(second, Qt::Key_Tab);
+        QVERIFY(third->hasFocus());
+        QCOMPARE(runs, 1);
+
+        // Space presses it as well; a control that went away meanwhile hands the focus on.
+        window.messages->showMessage(QStringLiteral("已移出错题本"),
+                                     veyra::BarAction{QStringLiteral("撤销"), [&] { ++runs; }});
+        QTest::keyClick(third, Qt::Key_Tab);
+        QVERIFY(action->hasFocus());
+        third->hide();
+        QTest::keyClick(action, Qt::Key_Space);
+        QCOMPARE(runs, 2);
+        QVERIFY(!action->hasFocus());
+        QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isVisible());
     }
 
     void aDismissibleDialogClosesFromTheBarrierAndEscape() {

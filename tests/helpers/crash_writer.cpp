@@ -13,6 +13,13 @@
 //   s IDS / S IDS                                  saveExamScope (IDS as stored, joined by ",")
 //   t SUBJECT / T SUBJECT                          toggleTrainingSubject (the subject after it)
 //   p PASSWORD / P PASSWORD                        the saved login password (protected value)
+//   b ID 0|1 / B ID 0|1        setFlagged (B: whether the question is flagged after the call)
+//   o ID TEXT / O ID TEXT      setNote; TEXT runs to the end of the line, "-" for a blank text
+//                              (o) or no note (O: the question's note after the call)
+//   m ID / M ID                removeFromWrongBook (only ids in the wrong set)
+//   u ID / U ID                putBackIntoWrongBook (only ids that left the wrong set)
+// Besides answers to new questions, the writer answers questions of the wrong set again in the
+// wrong-book mode (a lines as above), so that right answers take them out.
 //
 // Timed exams, through the timed exam service (one attempt at a time):
 //   n QUESTIONS / N ID      a paper started (QUESTIONS: ID:TYPE:CORRECT_KEYS for each question in
@@ -33,6 +40,8 @@
 #include "services/app_settings_service.h"
 #include "services/exam_scope_catalog.h"
 #include "services/practice_progress_service.h"
+#include "services/question_flag_service.h"
+#include "services/question_note_service.h"
 #include "services/timed_exam_service.h"
 #include "utils/write_probe.h"
 
@@ -163,6 +172,62 @@ void timedExamStep(TimedExamService& timed, int round, int step, std::mt19937& r
     say(QStringLiteral("E %1 %2").arg(index).arg(keysText(timed.attempt().answerAt(index))));
 }
 
+// A flag set or cleared on one of a few questions, so that flags come and go across rounds.
+void flagStep(QuestionFlagService& flags, std::mt19937& random) {
+    const QString id = QStringLiteral("flag-%1").arg(random() % 24);
+    const bool flagged = random() % 2 == 0;
+    say(QStringLiteral("b %1 %2").arg(id).arg(flagged ? 1 : 0));
+    flags.setFlagged(id, flagged);
+    say(QStringLiteral("B %1 %2").arg(id).arg(flags.isFlagged(id) ? 1 : 0));
+}
+
+// A note written, replaced or removed (by a blank text) on one of a few questions; now and then
+// one of the longest a note may be.
+void noteStep(QuestionNoteService& notes, int round, int step, std::mt19937& random) {
+    const QString id = QStringLiteral("note-%1").arg(random() % 16);
+    const unsigned kind = random() % 16;
+    QString text;
+    if (kind < 4) {
+        text = QStringLiteral(" \u3000\t");
+    } else if (kind == 4) {
+        text = QStringLiteral("长笔记 r%1 s%2 ")
+                   .arg(round)
+                   .arg(step)
+                   .leftJustified(QuestionNoteService::maximumLength, u'记');
+    } else {
+        text = QStringLiteral("笔记 r%1 s%2 %3")
+                   .arg(round)
+                   .arg(step)
+                   .arg(static_cast<quint32>(random()), 8, 16, QChar(u'0'));
+    }
+    say(QStringLiteral("o ") + id + u' ' + (kind < 4 ? QStringLiteral("-") : text));
+    notes.setNote(id, text);
+    say(QStringLiteral("O ") + id + u' ' +
+        (notes.hasNote(id) ? notes.note(id) : QStringLiteral("-")));
+}
+
+// A question taken out of the wrong-question book by hand, or one that left it put back. False
+// when there is no such question.
+bool bookStep(PracticeProgressService& progress, std::mt19937& random) {
+    if (random() % 2 == 0 && !progress.wrongIds().isEmpty()) {
+        const QStringList wrong = progress.wrongIds();
+        const QString id = wrong.at(static_cast<qsizetype>(random() % wrong.size()));
+        say(QStringLiteral("m ") + id);
+        progress.removeFromWrongBook(id);
+        say(QStringLiteral("M ") + id);
+        return true;
+    }
+    const QList<WrongBookRemovedEntry> removed = progress.removedFromWrongBook();
+    if (removed.isEmpty()) {
+        return false;
+    }
+    const QString id = removed.at(static_cast<qsizetype>(random() % removed.size())).questionId;
+    say(QStringLiteral("u ") + id);
+    progress.putBackIntoWrongBook(id);
+    say(QStringLiteral("U ") + id);
+    return true;
+}
+
 QStringList leafIds(const ExamScopeNode& root) {
     QStringList ids;
     for (const ExamScopeNode& node : root.descendants()) {
@@ -213,8 +278,12 @@ int main(int argc, char** argv) {
     AppSettingsService& settings = context.service<AppSettingsService>();
     PracticeProgressService& progress = context.service<PracticeProgressService>();
     TimedExamService& timed = context.service<TimedExamService>();
+    QuestionFlagService& flags = context.service<QuestionFlagService>();
+    QuestionNoteService& notes = context.service<QuestionNoteService>();
     settings.init();
     progress.init();
+    flags.init();
+    notes.init();
     // After the practice progress, as at start-up: a hand-in adds to its wrong set.
     timed.init();
     // What a login does to the settings; it writes the preferences too.
@@ -225,14 +294,22 @@ int main(int argc, char** argv) {
                                             QStringLiteral("C"), QStringLiteral("D")};
     for (int step = 0;; ++step) {
         const int index = round * 100000 + step;
-        switch (random() % 12) {
+        const unsigned operation = random() % 16;
+        switch (operation) {
         case 0:
         case 1:
-        case 2: {
-            const auto mode = allPracticeModes[random() % allPracticeModes.size()];
+        case 2:
+        case 10: {
+            // Mostly a new question in any mode; else one of the wrong set again in the wrong
+            // book.
+            const bool again = operation == 10 && !progress.wrongIds().isEmpty();
+            const auto mode = again ? PracticeMode::wrongBook
+                                    : allPracticeModes[random() % allPracticeModes.size()];
             const auto subject =
                 random() % 2 == 0 ? TrainingSubject::legal : TrainingSubject::professional;
-            const QString id = QStringLiteral("r%1-q%2").arg(round).arg(step);
+            const QStringList wrong = progress.wrongIds();
+            const QString id = again ? wrong.at(static_cast<qsizetype>(random() % wrong.size()))
+                                     : QStringLiteral("r%1-q%2").arg(round).arg(step);
             const bool correct = random() % 2 == 0;
             QStringList keys;
             for (const QString& letter : letters) {
@@ -286,6 +363,17 @@ int main(int argc, char** argv) {
             say(QStringLiteral("P ") + password);
             break;
         }
+        case 7:
+            flagStep(flags, random);
+            break;
+        case 8:
+            noteStep(notes, round, step, random);
+            break;
+        case 9:
+            if (!bookStep(progress, random)) {
+                flagStep(flags, random);
+            }
+            break;
         default:
             timedExamStep(timed, round, step, random);
             break;

@@ -16,12 +16,20 @@
 // acknowledgement, inside a rewrite of the preferences journal (the writer rewrites it every few
 // records), inside a save of the scope file or inside a save of a timed exam file. Some kills aim
 // at the rewrites and the saves.
+//
+// The writer also flags questions, writes and removes notes, and takes questions out of the
+// wrong-question book by hand or puts them back: after every kill, the restarted flag and note
+// services hold every acknowledged flag and note, and the restarted practice progress lists the
+// wrong-question book and its removed questions (how each left, how often each was answered
+// wrongly) exactly as the acknowledged answers, hand-ins, removals and put-backs leave them.
 #include "data/json_value.h"
 #include "models/practice_records.h"
 #include "models/question_models.h"
 #include "platform/preferences_store.h"
 #include "services/app_context.h"
 #include "services/practice_progress_service.h"
+#include "services/question_flag_service.h"
+#include "services/question_note_service.h"
 #include "services/timed_exam_files.h"
 #include "services/timed_exam_service.h"
 #include "services/user_exam_scope_storage.h"
@@ -86,6 +94,96 @@ struct TimedAttemptState {
     QList<bool> flags;
     bool operator==(const TimedAttemptState&) const = default;
 };
+
+// What changes a question's place in the wrong-question book, in the order the writer did it.
+struct BookEvent {
+    enum Kind {
+        wrongAnswer,      // a practice answer or a handed-in paper's answer that was wrong
+        rightInWrongBook, // a right answer in the wrong-book mode
+        removedByHand,
+        putBack,
+    };
+    Kind kind;
+    QString id;
+};
+
+// A question's place in the wrong-question book as the wrong-book page lists it.
+struct BookState {
+    bool inBook = false;
+    int wrongCount = 0;
+    std::optional<WrongBookRemoval> removed; // how it left, while it is out
+    bool operator==(const BookState&) const = default;
+};
+
+using Book = std::map<QString, BookState>;
+
+// The book after `event`, by the rules of the practice progress; true when the event took the
+// question out of the book.
+bool apply(Book& book, const BookEvent& event) {
+    if (event.kind == BookEvent::wrongAnswer) {
+        BookState& state = book[event.id];
+        ++state.wrongCount;
+        if (!state.inBook) {
+            state.inBook = true;
+            state.removed.reset();
+        }
+        return false;
+    }
+    if (event.kind == BookEvent::putBack) {
+        BookState& state = book[event.id];
+        if (!state.inBook) {
+            state.inBook = true;
+            state.removed.reset();
+        }
+        return false;
+    }
+    const auto found = book.find(event.id);
+    if (found != book.end() && found->second.inBook) {
+        found->second.inBook = false;
+        found->second.removed = event.kind == BookEvent::removedByHand ? WrongBookRemoval::manual
+                                                                       : WrongBookRemoval::answered;
+        return true;
+    }
+    return false;
+}
+
+std::string describe(const BookState& state) {
+    if (!state.inBook && !state.removed) {
+        return "not listed";
+    }
+    return std::string(state.inBook                                ? "in the book"
+                       : state.removed == WrongBookRemoval::manual ? "removed by hand"
+                                                                   : "removed by a right answer") +
+           ", " + std::to_string(state.wrongCount) + " wrong";
+}
+
+// A flag, note or wrong-book change the writer started and did not acknowledge.
+struct ServiceChange {
+    char tag = 0; // 'b' a flag, 'o' a note, 'm' a removal by hand, 'u' a put-back
+    QString id;
+    bool flagged = false;
+    std::optional<QString> note; // nothing for a removal
+};
+
+// The flags after setting `id`'s flag to `flagged`: a new flag goes to the end.
+QStringList withFlag(QStringList flags, const QString& id, bool flagged) {
+    if (!flagged) {
+        flags.removeOne(id);
+    } else if (!flags.contains(id)) {
+        flags.append(id);
+    }
+    return flags;
+}
+
+QHash<QString, QString> withNote(QHash<QString, QString> notes, const QString& id,
+                                 const std::optional<QString>& text) {
+    if (text) {
+        notes.insert(id, *text);
+    } else {
+        notes.remove(id);
+    }
+    return notes;
+}
 
 // A timed exam change the writer started and did not acknowledge.
 struct TimedChange {
@@ -156,6 +254,16 @@ struct Tally {
     int timedChangesInFlightThatLanded = 0;
     int killedInsideATimedExamFileSave = 0;
     int recordsRecheckedLater = 0;
+    int flags = 0;
+    int notesWritten = 0;
+    int notesRemoved = 0;
+    int removedByHand = 0;
+    int removedByARightAnswer = 0;
+    int putBack = 0;
+    int bookEntriesChecked = 0;
+    int killedInsideAFlagOrNote = 0;
+    int killedInsideABookChange = 0;
+    int serviceChangesInFlightThatLanded = 0;
 };
 
 std::optional<PracticeMode> modeNamed(const QString& name) {
@@ -371,6 +479,9 @@ protected:
         Landing landing;
         _acked.clear();
         _inFlight.reset();
+        _bookEvents.clear();
+        _removedThisRound.clear();
+        _serviceInFlight.reset();
         _timedInFlight.reset();
         _handedInThisRound.clear();
         for (const QString& line : lines) {
@@ -394,6 +505,12 @@ protected:
                     _inFlight = answer;
                 } else {
                     _acked.push_back(*answer);
+                    if (const auto event = bookEventOf(*answer)) {
+                        _bookEvents.push_back(*event);
+                        if (event->kind == BookEvent::rightInWrongBook) {
+                            _removedThisRound.insert(event->id);
+                        }
+                    }
                     _inFlight.reset();
                     ++_tally.answers;
                 }
@@ -414,16 +531,71 @@ protected:
             } else if (tag == u"P") {
                 _password.acknowledge(rest);
                 ++_tally.passwords;
+            } else if (isTagOf(tag, "bBoOmMuU")) {
+                trackServiceChange(tag[0].toLatin1(), rest, line);
             } else {
                 ADD_FAILURE() << "unknown line from the writer: " << line.toStdString();
             }
-            if (isTagOf(tag, "astpnegh")) {
+            if (isTagOf(tag, "astpneghbomu") && line != u"ready") {
                 landing.openWrite = tag[0].toLatin1();
-            } else if (isTagOf(tag, "ASTPNEGH")) {
+            } else if (isTagOf(tag, "ASTPNEGHBOMU")) {
                 landing.openWrite = 0;
             }
         }
         return landing;
+    }
+
+    static std::optional<BookEvent> bookEventOf(const IntendedAnswer& answer) {
+        if (!answer.record.isCorrect()) {
+            return BookEvent{BookEvent::wrongAnswer, answer.id};
+        }
+        if (answer.session.first == PracticeMode::wrongBook) {
+            return BookEvent{BookEvent::rightInWrongBook, answer.id};
+        }
+        return std::nullopt;
+    }
+
+    // Follows the flag, note and wrong-book lines: what the services hold once the writer
+    // acknowledged, and the change in flight.
+    void trackServiceChange(char tag, const QString& rest, const QString& line) {
+        const std::string text = line.toStdString();
+        const qsizetype space = rest.indexOf(u' ');
+        const QString id = space < 0 ? rest : rest.left(space);
+        const QString value = space < 0 ? QString() : rest.mid(space + 1);
+        const char started = QChar::fromLatin1(tag).toLower().toLatin1();
+        if (id.isEmpty() || ((started == 'b' || started == 'o') && space < 0)) {
+            ADD_FAILURE() << "a change the test cannot read: " << text;
+            return;
+        }
+        ServiceChange change{started, id, value == u"1",
+                             value == u"-" ? std::nullopt : std::optional(value)};
+        if (tag == started) {
+            _serviceInFlight = change;
+            return;
+        }
+        const bool matches =
+            _serviceInFlight && _serviceInFlight->tag == started && _serviceInFlight->id == id;
+        if (!matches) {
+            ADD_FAILURE() << "a change acknowledged without its start: " << text;
+        }
+        if (started == 'b') {
+            EXPECT_TRUE(!matches || _serviceInFlight->flagged == change.flagged) << text;
+            _flags = withFlag(_flags, id, change.flagged);
+            ++_tally.flags;
+        } else if (started == 'o') {
+            EXPECT_TRUE(!matches || _serviceInFlight->note == change.note) << text;
+            _notes = withNote(_notes, id, change.note);
+            ++(change.note ? _tally.notesWritten : _tally.notesRemoved);
+        } else if (started == 'm') {
+            _bookEvents.push_back({BookEvent::removedByHand, id});
+            _removedThisRound.insert(id);
+            ++_tally.removedByHand;
+        } else {
+            _bookEvents.push_back({BookEvent::putBack, id});
+            _removedThisRound.remove(id);
+            ++_tally.putBack;
+        }
+        _serviceInFlight.reset();
     }
 
     // Follows the timed exam lines: what the attempt in progress holds once the writer
@@ -527,6 +699,10 @@ protected:
                 std::string_view("negh").find(landing.openWrite) != std::string_view::npos;
             _tally.killedInsideATimedExamChange += timed ? 1 : 0;
             _tally.killedInsideAHandIn += landing.openWrite == 'h' ? 1 : 0;
+            _tally.killedInsideAFlagOrNote +=
+                landing.openWrite == 'b' || landing.openWrite == 'o' ? 1 : 0;
+            _tally.killedInsideABookChange +=
+                landing.openWrite == 'm' || landing.openWrite == 'u' ? 1 : 0;
         }
         _tally.killedInsideACompaction += landing.openStage == 'c' ? 1 : 0;
         _tally.killedInsideAScopeFileSave += landing.openStage == 'f' ? 1 : 0;
@@ -567,7 +743,8 @@ protected:
         }
     }
 
-    void checkAnswers(const PreferencesStore& prefs, const std::string& where) {
+    // Whether the answer in flight landed.
+    bool checkAnswers(const PreferencesStore& prefs, const std::string& where) {
         // The in-flight answer was written with the whole state in one write: it landed in its
         // session and (when wrong) in the wrong set together, or in neither.
         std::optional<bool> inFlightLanded;
@@ -622,27 +799,153 @@ protected:
         _tally.answersInFlightThatLanded += inFlightLanded.value_or(false) ? 1 : 0;
 
         const QStringList wrongList = prefs.getStringList(wrongIdsKey).value_or(QStringList());
-        const QSet<QString> wrong(wrongList.cbegin(), wrongList.cend());
-        expectAll(wrong.size() == wrongList.size(), where + "the wrong set repeats an id");
-        QSet<QString> expectedWrong = _wrong;
-        // A filed hand-in adds the questions it answered wrongly.
-        expectedWrong.unite(_timedWrongThisRound);
-        for (const IntendedAnswer& answer : _acked) {
-            if (!answer.record.isCorrect()) {
-                expectedWrong.insert(answer.id);
+        expectAll(QSet<QString>(wrongList.cbegin(), wrongList.cend()).size() == wrongList.size(),
+                  where + "the wrong set repeats an id");
+        return inFlightLanded.value_or(false);
+    }
+
+    // Where `found` lists a question otherwise than `model`; removed questions may be missing when
+    // the removed list is full, unless they left in the last round.
+    std::vector<std::string> differences(const Book& model, const Book& found, bool full) const {
+        std::vector<std::string> result;
+        for (const auto& [id, state] : model) {
+            const auto at = found.find(id);
+            const BookState shown = at == found.end() ? BookState() : at->second;
+            const bool mayBeDropped = !state.inBook && full && !_removedThisRound.contains(id);
+            if (shown != state && !(at == found.end() && mayBeDropped)) {
+                result.push_back(id.toStdString() + " is " + describe(shown) + ", expected " +
+                                 describe(state));
             }
         }
-        if (inFlightLanded.value_or(false) && !_inFlight->record.isCorrect()) {
-            expectedWrong.insert(_inFlight->id);
+        for (const auto& [id, state] : found) {
+            if (!model.contains(id)) {
+                result.push_back("a stray " + id.toStdString() + " is " + describe(state));
+            }
         }
-        for (const QString& id : wrong - expectedWrong) {
-            expectAll(false, where + "a stray id entered the wrong set: " + id.toStdString());
+        return result;
+    }
+
+    // The wrong-question book of the restarted practice progress (after the hand-ins filed at
+    // start): every question in it or out of it as the acknowledged answers, hand-ins, removals
+    // and put-backs leave it, with its count and how it left.
+    void checkBook(AppContext& context, bool answerInFlightLanded, const std::string& where) {
+        const PracticeProgressService& progress = context.service<PracticeProgressService>();
+        Book expected = _book;
+        for (const QString& id : _timedWrongThisRound) {
+            apply(expected, {BookEvent::wrongAnswer, id});
         }
-        for (const QString& id : expectedWrong - wrong) {
-            expectAll(false, where + "an id answered wrongly is missing from the wrong set: " +
-                                 id.toStdString());
+        for (const BookEvent& event : _bookEvents) {
+            if (apply(expected, event) && event.kind == BookEvent::rightInWrongBook) {
+                ++_tally.removedByARightAnswer;
+            }
         }
-        _wrong = wrong;
+        if (answerInFlightLanded) {
+            if (const auto event = bookEventOf(*_inFlight)) {
+                apply(expected, *event);
+            }
+        }
+        std::vector<Book> allowed{expected};
+        if (_serviceInFlight && (_serviceInFlight->tag == 'm' || _serviceInFlight->tag == 'u')) {
+            Book changed = expected;
+            apply(changed,
+                  {_serviceInFlight->tag == 'm' ? BookEvent::removedByHand : BookEvent::putBack,
+                   _serviceInFlight->id});
+            allowed.push_back(std::move(changed));
+        }
+
+        Book found;
+        for (const WrongBookEntry& entry : progress.wrongBookEntries()) {
+            if (!entry.addedAt) {
+                expectAll(false,
+                          where + entry.questionId.toStdString() + " is in the book undated");
+            }
+            found[entry.questionId] = {true, entry.wrongCount, std::nullopt};
+        }
+        const QList<WrongBookRemovedEntry> removed = progress.removedFromWrongBook();
+        for (const WrongBookRemovedEntry& entry : removed) {
+            found[entry.questionId] = {false, entry.wrongCount, entry.how};
+        }
+        const bool full = removed.size() >= PracticeProgressService::removedRecordLimit;
+        expectAll(removed.size() <= PracticeProgressService::removedRecordLimit,
+                  where + "more removed questions are kept than their limit");
+        std::size_t agreeing = 0;
+        while (agreeing < allowed.size() && !differences(allowed[agreeing], found, full).empty()) {
+            ++agreeing;
+        }
+        if (agreeing == allowed.size()) {
+            for (const std::string& difference : differences(expected, found, full)) {
+                expectAll(false, where + "the wrong-question book: " + difference +
+                                     (allowed.size() > 1 ? " (or the change in flight)" : ""));
+            }
+        } else if (agreeing > 0) {
+            ++_tally.serviceChangesInFlightThatLanded;
+        }
+
+        const PreferencesStore& prefs = context.preferences();
+        const QString prefix = PracticeProgressService::wrongBookRecordKeyPrefix();
+        for (const QString& key : prefs.keysWithPrefix(prefix)) {
+            const std::optional<QString> text = prefs.getString(key);
+            if (!text || !WrongBookRecord::fromJsonText(*text)) {
+                expectAll(false, where + "the stored record " + key.toStdString() +
+                                     " does not read: " + text.value_or(QString()).toStdString());
+            }
+        }
+        _tally.bookEntriesChecked += static_cast<int>(found.size());
+        _book = std::move(found);
+    }
+
+    // The flags and notes of restarted flag and note services: the acknowledged ones, or those
+    // the change in flight makes of them, each stored whole.
+    void checkFlagsAndNotes(AppContext& context, const std::string& where) {
+        const PreferencesStore& prefs = context.preferences();
+        QuestionFlagService& flags = context.service<QuestionFlagService>();
+        flags.init();
+        const QStringList foundFlags = flags.flaggedIds();
+        std::vector<QStringList> allowedFlags{_flags};
+        if (_serviceInFlight && _serviceInFlight->tag == 'b') {
+            allowedFlags.push_back(
+                withFlag(_flags, _serviceInFlight->id, _serviceInFlight->flagged));
+        }
+        expectAll(std::find(allowedFlags.begin(), allowedFlags.end(), foundFlags) !=
+                      allowedFlags.end(),
+                  where + "the flags are " + foundFlags.join(u',').toStdString() + ", expected " +
+                      _flags.join(u',').toStdString() +
+                      (allowedFlags.size() > 1 ? " or the change in flight" : ""));
+        expectAll(prefs.getStringList(QuestionFlagService::storageKey()).value_or(QStringList()) ==
+                      foundFlags,
+                  where + "the stored flags hold an entry that does not read");
+
+        QuestionNoteService& notes = context.service<QuestionNoteService>();
+        notes.init();
+        const QHash<QString, QString> foundNotes = notes.notes();
+        std::vector<QHash<QString, QString>> allowedNotes{_notes};
+        if (_serviceInFlight && _serviceInFlight->tag == 'o') {
+            allowedNotes.push_back(withNote(_notes, _serviceInFlight->id, _serviceInFlight->note));
+        }
+        if (std::find(allowedNotes.begin(), allowedNotes.end(), foundNotes) == allowedNotes.end()) {
+            QSet<QString> ids(_notes.keyBegin(), _notes.keyEnd());
+            ids.unite(QSet<QString>(foundNotes.keyBegin(), foundNotes.keyEnd()));
+            const auto noteText = [](const QHash<QString, QString>& held, const QString& id) {
+                return held.contains(id) ? "\"" + held.value(id).left(40).toStdString() + "\""
+                                         : std::string("none");
+            };
+            for (const QString& id : ids) {
+                if (noteText(foundNotes, id) != noteText(_notes, id)) {
+                    expectAll(false,
+                              where + "the note of " + id.toStdString() + " is " +
+                                  noteText(foundNotes, id) + ", expected " + noteText(_notes, id) +
+                                  (allowedNotes.size() > 1 ? " or the change in flight" : ""));
+                }
+            }
+        }
+        expectAll(prefs.keysWithPrefix(QuestionNoteService::keyPrefix()).size() ==
+                      foundNotes.size(),
+                  where + "a stored note does not read");
+        if (foundFlags != _flags || foundNotes != _notes) {
+            ++_tally.serviceChangesInFlightThatLanded;
+        }
+        _flags = foundFlags;
+        _notes = foundNotes;
     }
 
     // Every timed exam file reads as the form its name says: a kill leaves the old file or the
@@ -841,7 +1144,9 @@ protected:
         // Before the answers: filing a hand-in that was cut off adds to the wrong set.
         checkTimedExams(*context, where);
         const PreferencesStore& prefs = context->preferences();
-        checkAnswers(prefs, where);
+        const bool answerInFlightLanded = checkAnswers(prefs, where);
+        checkBook(*context, answerInFlightLanded, where);
+        checkFlagsAndNotes(*context, where);
 
         const std::optional<QString> subject = prefs.getString(QStringLiteral("training_subject"));
         expectAll(_subject.allows(subject), where + "the training subject is not one written");
@@ -899,7 +1204,12 @@ protected:
 
     QTemporaryDir _folder;
     std::map<SessionKey, PracticeSessionData> _stored; // as checked after the last kill
-    QSet<QString> _wrong;                              // as checked after the last kill
+    Book _book;                                        // as checked after the last kill
+    std::vector<BookEvent> _bookEvents;                // acknowledged in this round, in order
+    QSet<QString> _removedThisRound;                   // in this round, and not put back
+    QStringList _flags;                                // acknowledged, or as checked
+    QHash<QString, QString> _notes;                    // acknowledged, or as checked
+    std::optional<ServiceChange> _serviceInFlight;     // started and not acknowledged
     std::vector<IntendedAnswer> _acked;                // in this round
     std::optional<IntendedAnswer> _inFlight;           // started and not acknowledged
     Possible<QStringList> _selection;
@@ -973,6 +1283,15 @@ TEST_F(CrashDurabilityTest, NoKillLosesAnAcknowledgedWrite) {
                 _tally.recordsRecheckedLater, _tally.killedInsideATimedExamChange,
                 _tally.killedInsideAHandIn, _tally.handInsInFlightThatLanded,
                 _tally.timedChangesInFlightThatLanded, _tally.killedInsideATimedExamFileSave);
+    std::printf("crash durability: flags and notes: %d flag changes, %d notes written and %d "
+                "removed acknowledged; wrong-question book: %d removals by hand, %d by a right "
+                "answer and %d put-backs acknowledged, %d entries checked; kills inside a flag or "
+                "note change %d, inside a removal or put-back %d (%d of these changes in flight "
+                "landed)\n",
+                _tally.flags, _tally.notesWritten, _tally.notesRemoved, _tally.removedByHand,
+                _tally.removedByARightAnswer, _tally.putBack, _tally.bookEntriesChecked,
+                _tally.killedInsideAFlagOrNote, _tally.killedInsideABookChange,
+                _tally.serviceChangesInFlightThatLanded);
     EXPECT_EQ(_tally.lost, 0);
     EXPECT_EQ(_tally.rounds, rounds);
     EXPECT_GT(_tally.answers, rounds) << "the writer did too little between kills";
@@ -986,6 +1305,12 @@ TEST_F(CrashDurabilityTest, NoKillLosesAnAcknowledgedWrite) {
         EXPECT_GT(_tally.handIns, 0);
         EXPECT_GT(_tally.killedInsideATimedExamChange, 0);
         EXPECT_GT(_tally.killedInsideATimedExamFileSave, 0);
+        EXPECT_GT(_tally.flags, 0);
+        EXPECT_GT(_tally.notesWritten, 0);
+        EXPECT_GT(_tally.notesRemoved, 0);
+        EXPECT_GT(_tally.removedByHand, 0);
+        EXPECT_GT(_tally.removedByARightAnswer, 0);
+        EXPECT_GT(_tally.putBack, 0);
     }
 }
 

@@ -2,12 +2,15 @@
 // stand-in server over the sample data) and writes each screen state as a PNG:
 // OUTDIR/<state>@<ratio>x.png. The pixel ratio comes from the environment (QT_SCALE_FACTOR).
 
+#include "export_shots.h"
 #include "backup_shots.h"
 #include "flags_notes_shots.h"
 #include "host_window.h"
 #include "mock_exam_app.h"
 #include "pages/question_bank_stats_page.h"
 #include "pages/question_practice_page.h"
+#include "review_shots.h"
+#include "search_shots.h"
 #include "services/practice_session_state.h"
 #include "services/question_bank_service.h"
 #include "services/text_zoom_service.h"
@@ -18,6 +21,7 @@
 #include "widgets/expandable_practice_menu.h"
 #include "widgets/message_bar.h"
 #include "widgets/navigator.h"
+#include "wrong_book_shots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -311,6 +315,10 @@ int main(int argc, char** argv) {
         zoomedPages(shooter);
         veyra::shots::timedExamScreens(shooter);
         veyra::shots::flagsAndNotesScreens(shooter);
+        veyra::shots::wrongBookScreens(shooter);
+        veyra::shots::reviewScreens(shooter);
+        veyra::shots::exportScreens(shooter);
+        veyra::shots::searchScreens(shooter);
         veyra::shots::backupScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());

@@ -102,6 +102,45 @@ TEST_F(PreferencesStoreTest, RemovalAndReplacementPersist) {
     EXPECT_FALSE(reopened.contains(QStringLiteral("never_there")));
 }
 
+TEST_F(PreferencesStoreTest, KeysWithAPrefixComeInOrderWhateverTheirValuesAndOnlyThose) {
+    {
+        PreferencesStore store(path());
+        // Neighbours on both sides of the prefix in key order, and keys that hold it elsewhere.
+        for (const char* key : {"note", "note_b", "note_a", "notd_z", "noteb", "note_", "note",
+                                "a_note_x", "Note_c", "note_\xe7\xac\x94", "notf"}) {
+            store.setString(QString::fromUtf8(key), QStringLiteral("x"));
+        }
+        store.setBool(QStringLiteral("note_flag"), true);
+        store.setStringList(QStringLiteral("note_list"), {});
+        store.setString(QStringLiteral("note_gone"), QStringLiteral("x"));
+        store.remove(QStringLiteral("note_gone"));
+    }
+    const PreferencesStore reopened(path());
+    const QStringList expected = {"note_",     "note_a",    "note_b",
+                                  "note_flag", "note_list", QStringLiteral("note_笔")};
+    EXPECT_EQ(reopened.keysWithPrefix(QStringLiteral("note_")), expected);
+    EXPECT_EQ(reopened.keysWithPrefix(QStringLiteral("note")),
+              (QStringList{"note", "note_", "note_a", "note_b", "note_flag", "note_list",
+                           QStringLiteral("note_笔"), "noteb"}));
+    EXPECT_EQ(reopened.keysWithPrefix(QStringLiteral("note_b")), QStringList{"note_b"});
+    EXPECT_TRUE(reopened.keysWithPrefix(QStringLiteral("note_c")).isEmpty());
+    EXPECT_TRUE(reopened.keysWithPrefix(QStringLiteral("zzz")).isEmpty());
+    EXPECT_EQ(reopened.keysWithPrefix(QString()).size(), 12);
+
+    // Within a batch the keys are those of the batch's state, and again those before it when it
+    // is taken back.
+    PreferencesStore store(path());
+    {
+        PreferencesStore::Batch batch(store);
+        store.setString(QStringLiteral("note_new"), QStringLiteral("x"));
+        store.remove(QStringLiteral("note_a"));
+        EXPECT_EQ(store.keysWithPrefix(QStringLiteral("note_")),
+                  (QStringList{"note_", "note_b", "note_flag", "note_list", "note_new",
+                               QStringLiteral("note_笔")}));
+    }
+    EXPECT_EQ(store.keysWithPrefix(QStringLiteral("note_")), expected);
+}
+
 TEST_F(PreferencesStoreTest, WritingTheValueAKeyHoldsWritesNothing) {
     PreferencesStore store(path());
     store.setString(QStringLiteral("text"), QStringLiteral("same"));

@@ -164,6 +164,43 @@ TEST(QuestionBankSelection, WrongListsKeepLoadNumbersInNumberOrder) {
               (IdNumbers{{"16_3", 3}, {"16_7", 7}}));
 }
 
+TEST(QuestionBankSelection, IdOrderListsFollowTheIdsAndKeepLoadNumbers) {
+    const QuestionBank bank = sampleBank();
+    // Flagging order, with an id flagged twice by an outside edit, one the bank does not hold and
+    // one of the other subject.
+    const QStringList ids = {"17_7", "16_3", "99_1", "16_4", "16_3", "16_1", "17_6"};
+    const struct {
+        TrainingSubject subject;
+        QStringList scopes;
+        IdNumbers expected;
+    } cases[] = {
+        {professional, {"16", "17"}, {{"17_7", 7}, {"16_3", 3}, {"16_1", 1}, {"17_6", 6}}},
+        {professional, {"17", "16"}, {{"17_7", 7}, {"16_3", 3}, {"16_1", 1}, {"17_6", 6}}},
+        {professional, {"16"}, {{"16_3", 3}, {"16_1", 1}}},
+        {professional, {"17", "99"}, {{"17_7", 7}, {"17_6", 6}}},
+        {legal, {"16", "17"}, {{"16_4", 4}}},
+        {legal, {"17"}, {}},
+        {professional, {}, {}},
+        {professional, {"18"}, {}},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(idsAndNumbers(questionsInIdOrder(bank, ids, each.subject, each.scopes)),
+                  each.expected)
+            << each.scopes.join(u',').toStdString();
+    }
+    EXPECT_TRUE(questionsInIdOrder(bank, {}, professional, {"16", "17"}).isEmpty());
+
+    // An id the bank holds twice in the subject brings both, in bank order; the same id in the
+    // other subject stays out.
+    const QuestionBank repeated({question("16", 9, single, professional, "x"),
+                                 question("16", 2, judge, legal, "x"),
+                                 question("16", 4, multiple, professional, "x"),
+                                 question("16", 5, single, professional, "y")});
+    EXPECT_EQ(
+        idsAndNumbers(questionsInIdOrder(repeated, {"16_y", "16_x", "16_x"}, professional, {"16"})),
+        (IdNumbers{{"16_y", 5}, {"16_x", 9}, {"16_x", 4}}));
+}
+
 TEST(QuestionBankSelection, StatisticsCoverEverySelectedScopeInSelectionOrder) {
     const QuestionBank bank = sampleBank();
     const auto findTitle = [](const QString& id) -> std::optional<QString> {

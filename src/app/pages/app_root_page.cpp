@@ -11,6 +11,7 @@
 #include "services/question_bank_service.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
+#include "services/review_schedule_service.h"
 #include "services/timed_exam_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
@@ -195,6 +196,7 @@ QCoro::Task<> AppRootPage::_startup() {
         BackupService::instance().init();
         AppSettingsService::instance().init();
         PracticeProgressService::instance().init();
+        ReviewScheduleService::instance().init();
         QuestionFlagService::instance().init();
         QuestionNoteService::instance().init();
         TimedExamService::instance().init();

@@ -4,6 +4,7 @@
 #include "pages/exam_scope_page.h"
 #include "pages/mine_page.h"
 #include "pages/mock_training_page.h"
+#include "pages/question_search_page.h"
 #include "pages/timed_exam_page.h"
 #include "pages/tools_tab.h"
 #include "services/app_context.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -166,6 +168,10 @@ MainShellPage::MainShellPage(int initialTab, QWidget* parent)
     };
     connect(&AppSettingsService::instance(), &Observable::changed, this, rebuildIfShown);
     connect(&PracticeProgressService::instance(), &Observable::changed, this, rebuildIfShown);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this,
+            [this] { startDetached(_openSearch(), QStringLiteral("search from the shell")); });
     _rebuild();
     // Once the shell is on screen: what happened to a timed exam while Veyra was closed.
     AppContext::current().frames().addPostFrameCallback([self = QPointer<MainShellPage>(this)] {
@@ -173,6 +179,23 @@ MainShellPage::MainShellPage(int initialTab, QWidget* parent)
             startDetached(page->_offerTimedExam(), QStringLiteral("timed exam offer"));
         }
     });
+}
+
+QCoro::Task<> MainShellPage::_openSearch() {
+    Navigator* navigator = Navigator::of(this);
+    Page* top = navigator ? navigator->top() : nullptr;
+    // Only from the shell itself: a page above it has its own keys.
+    if (!isStillShown() || !top || (top != this && !top->isAncestorOf(this))) {
+        co_return;
+    }
+    if (const std::optional<QString> reason = ToolsTab::bankUnavailableReason()) {
+        if (MessageBar* bar = MessageBar::of(this)) {
+            bar->showMessage(*reason);
+        }
+        co_return;
+    }
+    co_await navigator->push(buildPageOrShowError([] { return new QuestionSearchPage; }),
+                             Route::page);
 }
 
 QCoro::Task<> MainShellPage::_offerTimedExam() {

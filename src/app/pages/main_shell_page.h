@@ -16,7 +16,7 @@ class TextButton;
 // The signed-in window: a title bar, the body of the selected tab and the bottom navigation
 // with the four tabs. The exam tab needs a configured scope selection; without one the shell
 // opens the scope page instead of switching to it. The tools tab shows the same prompt as its
-// body until a selection exists.
+// body until a selection exists. Ctrl+F opens the search over the bank from any tab.
 class MainShellPage : public Page {
     Q_OBJECT
 
@@ -45,6 +45,8 @@ private:
     BodyKind _bodyKind() const;
     // Says what became of a timed exam while Veyra was closed, and offers to continue one.
     QCoro::Task<> _offerTimedExam();
+    // Ctrl+F: the search, when the shell is the page on top and the bank can be searched.
+    QCoro::Task<> _openSearch();
     void _rebuild();
 
     int _bottomNavIndex;

@@ -1,8 +1,11 @@
 #include "pages/question_practice_page.h"
 
+#include "export/question_export.h"
 #include "services/answer_letters.h"
+#include "services/export_questions.h"
 #include "services/practice_progress_service.h"
 #include "services/practice_session_state.h"
+#include "services/question_bank_service.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
 #include "theme.h"
@@ -85,7 +88,17 @@ QuestionPracticePage::QuestionPracticePage(PracticeMode mode, TrainingSubject su
     redo->setObjectName(QStringLiteral("redoPracticeButton"));
     connect(redo, &QAbstractButton::clicked, this,
             [this] { startDetached(_onRefreshPractice(), QStringLiteral("practice redo")); });
-    _titleBar->setActions({_star, redo});
+    QList<QWidget*> actions{_star, redo};
+    if (_state->mode() == PracticeMode::flagged) {
+        auto* exportButton = new IconButton(Glyph::fileDownload, QStringLiteral("导出题目"));
+        exportButton->setObjectName(QStringLiteral("flaggedExportButton"));
+        exportButton->setToolTip(QStringLiteral("导出收藏的题目为 PDF 或 CSV"));
+        connect(exportButton, &QAbstractButton::clicked, this,
+                &QuestionPracticePage::_exportFlagged);
+        _watchKeys(exportButton);
+        actions.prepend(exportButton);
+    }
+    _titleBar->setActions(actions);
     _watchKeys(redo);
 
     _buildQuestionBody();
@@ -113,6 +126,12 @@ QuestionPracticePage::QuestionPracticePage(PracticeMode mode, TrainingSubject su
         }
     });
     _state->restoreSession();
+}
+
+// Out of line: GCC 12 at -O3 takes the inlined read of the pointer for a possible null in every
+// caller.
+PracticeSessionState& QuestionPracticePage::state() const {
+    return *_state;
 }
 
 bool QuestionPracticePage::showsEmptyList() const {
@@ -169,6 +188,18 @@ void QuestionPracticePage::_editNote() {
     }
     startDetached(editQuestionNote(this, _state->currentQuestion().id()),
                   QStringLiteral("practice note"));
+}
+
+void QuestionPracticePage::_exportFlagged() {
+    if (!isStillShown() || showsEmptyList()) {
+        return;
+    }
+    // The subject's flagged questions as they are now, in flagging order.
+    const QuestionList flagged = QuestionBankService::instance().flaggedQuestions(
+        QuestionFlagService::instance().flaggedIds(), _state->subject());
+    startDetached(exportQuestions(this, QStringLiteral("我的收藏"),
+                                  exportQuestionsOf(flagged, QuestionNoteService::instance())),
+                  QStringLiteral("flagged export"));
 }
 
 void QuestionPracticePage::_redrawAdditions() {

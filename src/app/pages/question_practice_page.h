@@ -46,7 +46,7 @@ public:
                          QWidget* parent = nullptr);
     ~QuestionPracticePage() override;
 
-    PracticeSessionState& state() const { return *_state; }
+    PracticeSessionState& state() const;
     // Whether the page shows "暂无题目" instead of a question.
     bool showsEmptyList() const;
     // The answer sheet this page has open, if any.
@@ -68,6 +68,7 @@ private:
     void _onFlagsChanged();
     void _toggleFlag();
     void _editNote();
+    void _exportFlagged();
     bool _handleShortcut(QKeyEvent* event);
     void _onQuestionShown();
     void _updateKeyHints();

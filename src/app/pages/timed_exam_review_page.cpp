@@ -1,8 +1,10 @@
 #include "pages/timed_exam_review_page.h"
 
+#include "export/question_export.h"
 #include "pages/question_practice_page.h"
 #include "services/answer_judging.h"
 #include "services/answer_letters.h"
+#include "services/export_questions.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
 #include "theme.h"
@@ -81,7 +83,13 @@ TimedExamReviewPage::TimedExamReviewPage(TimedExamReview review, QWidget* parent
     _star = new FlagStarButton;
     _star->setObjectName(QStringLiteral("reviewFlagButton"));
     connect(_star, &QAbstractButton::clicked, this, &TimedExamReviewPage::_toggleFlag);
-    titleBar->setActions({_star});
+    auto* exportButton = new IconButton(Glyph::fileDownload, QStringLiteral("导出题目"));
+    exportButton->setObjectName(QStringLiteral("reviewExportButton"));
+    exportButton->setToolTip(QStringLiteral("导出本卷题目为 PDF 或 CSV"));
+    connect(exportButton, &QAbstractButton::clicked, this, &TimedExamReviewPage::_export);
+    titleBar->setActions({exportButton, _star});
+    _exportButton = exportButton;
+    watchKeys(exportButton);
     watchKeys(_star);
 
     auto* content = new QWidget;
@@ -242,9 +250,10 @@ void TimedExamReviewPage::_redraw() {
                         lettersFromKeys(correctKeys), scoreLine());
     _explanation->setExplanation(question.explanation());
     _redrawAdditions();
-    // Reading order for Tab: the way back and the star, the options (made as the questions need
-    // them), the note, then the bar.
-    setTabOrder(_back, _star);
+    // Reading order for Tab: the way back, the export and the star, the options (made as the
+    // questions need them), the note, then the bar.
+    setTabOrder(_back, _exportButton);
+    setTabOrder(_exportButton, _star);
     QWidget* previousInChain = _star;
     for (OptionTile* tile : _card->visibleTiles()) {
         setTabOrder(previousInChain, tile);
@@ -288,6 +297,15 @@ void TimedExamReviewPage::_editNote() {
     if (isStillShown() && questionCount() > 0) {
         startDetached(editQuestionNote(this, _review.questions.at(_index).id()),
                       QStringLiteral("review note"));
+    }
+}
+
+void TimedExamReviewPage::_export() {
+    if (isStillShown() && questionCount() > 0) {
+        startDetached(exportQuestions(this, QStringLiteral("限时模考试卷"),
+                                      exportQuestionsOf(QuestionList(_review.questions),
+                                                        QuestionNoteService::instance())),
+                      QStringLiteral("review export"));
     }
 }
 

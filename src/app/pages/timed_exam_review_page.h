@@ -59,6 +59,7 @@ private:
     void _redrawAdditions();
     void _toggleFlag();
     void _editNote();
+    void _export();
     void _showSheet();
     QCoro::Task<> _showAnswerSheet();
 
@@ -72,6 +73,7 @@ private:
     ExplanationCard* _explanation = nullptr;
     NoteCard* _note = nullptr;
     FlagStarButton* _star = nullptr;
+    QWidget* _exportButton = nullptr;
     TextButton* _previous = nullptr;
     FilledButton* _next = nullptr;
     TextButton* _sheetButton = nullptr;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace veyra {
@@ -32,6 +33,12 @@ public:
         bool enabled = true;
     };
 
+    // Why a tool that draws from the bank cannot open now (the bank loads or is empty); nothing
+    // when it can.
+    static std::optional<QString> bankUnavailableReason();
+    // Opens the search over the bank (the shell's Ctrl+F comes here too).
+    void openSearch();
+
     // The card of the entry with that name ("timedExam", "examHistory"), for tests.
     ToolEntryCard* entry(const QString& name) const;
 
@@ -55,6 +62,8 @@ private:
     void _openTimedExam();
     void _openFlagged();
     void _openBackup();
+    void _openReview();
+    QCoro::Task<> _pushReview(Page* page);
     QCoro::Task<> _push(Page* page);
 
     QList<Entry> _entries;

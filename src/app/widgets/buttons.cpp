@@ -120,6 +120,11 @@ void TextButton::setLeadingGlyph(Glyph glyph, int size) {
     update();
 }
 
+void TextButton::setColor(const QColor& color) {
+    _color = color;
+    update();
+}
+
 void TextButton::setPadding(const QMargins& padding) {
     _padding = padding;
     updateGeometry();

@@ -64,6 +64,7 @@ public:
 
     void setLeadingGlyph(Glyph glyph, int size);
     void setPadding(const QMargins& padding);
+    void setColor(const QColor& color);
     QColor color() const { return _color; }
 
     QSize sizeHint() const override;

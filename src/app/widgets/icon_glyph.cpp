@@ -91,6 +91,8 @@ char16_t fontCodepoint(Glyph glyph) {
         return 0xe83a;
     case Glyph::search:
         return 0xe8b6;
+    case Glyph::fileDownload:
+        return 0xe2c4;
     }
     return 0;
 }
@@ -444,6 +446,13 @@ QPainterPath magnifier() {
     return path;
 }
 
+QPainterPath arrowOntoTray() {
+    QPainterPath path =
+        polygon({{10, 4}, {14, 4}, {14, 10}, {17.5, 10}, {12, 15.5}, {6.5, 10}, {10, 10}});
+    path.addRect(QRectF(5, 18, 14, 2));
+    return path;
+}
+
 QPainterPath drawnPath(Glyph glyph) {
     switch (glyph) {
     case Glyph::menuBook:
@@ -520,6 +529,8 @@ QPainterPath drawnPath(Glyph glyph) {
         return stroked(fivePointedStar(), 1.8);
     case Glyph::search:
         return magnifier();
+    case Glyph::fileDownload:
+        return arrowOntoTray();
     }
     return {};
 }

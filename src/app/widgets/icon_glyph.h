@@ -49,6 +49,7 @@ enum class Glyph {
     star,               // a five-pointed star, filled
     starBorder,         // a five-pointed star, outline
     search,             // a magnifying glass
+    fileDownload,       // an arrow down onto a tray
 };
 
 // Outlined draws the contour of the filled glyph, for meanings the font has filled only.

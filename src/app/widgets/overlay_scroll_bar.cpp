@@ -15,7 +15,8 @@ constexpr int edgeGap = 2;
 // Keeps the bar on the right edge of its area.
 class OverlayPlacer : public QObject {
 public:
-    OverlayPlacer(QScrollArea* area, QScrollBar* bar) : QObject(bar), _area(area), _bar(bar) {
+    OverlayPlacer(QAbstractScrollArea* area, QScrollBar* bar)
+        : QObject(bar), _area(area), _bar(bar) {
         area->installEventFilter(this);
         place();
     }
@@ -35,13 +36,13 @@ protected:
     }
 
 private:
-    QScrollArea* _area;
+    QAbstractScrollArea* _area;
     QScrollBar* _bar;
 };
 
 } // namespace
 
-QScrollBar* attachOverlayScrollBar(QScrollArea* area) {
+QScrollBar* attachOverlayScrollBar(QAbstractScrollArea* area) {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar* source = area->verticalScrollBar();
     auto* bar = new QScrollBar(Qt::Vertical, area);

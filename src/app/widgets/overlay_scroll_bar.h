@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractScrollArea;
 class QScrollArea;
 class QScrollBar;
 class QString;
@@ -11,7 +12,7 @@ namespace veyra {
 // its content, shown only while there is something to scroll. The content keeps the full width,
 // so a column's margins stay even whether it scrolls or not. Returns the new bar, which `area`
 // owns.
-QScrollBar* attachOverlayScrollBar(QScrollArea* area);
+QScrollBar* attachOverlayScrollBar(QAbstractScrollArea* area);
 
 // A page's scrolling column: `column` in a frameless scroll area named `objectName` that
 // scrolls only vertically, with the thin bar above, both showing the page's background.

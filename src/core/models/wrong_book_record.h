@@ -19,7 +19,8 @@ struct WrongBookEntry {
     QString questionId;
     // Absent for questions that entered the book before dates were kept.
     std::optional<QDateTime> addedAt;
-    // Wrong answers to the question ever recorded (practice and handed-in timed papers).
+    // Wrong practice answers to the question, and each handed-in timed paper that brought it into
+    // the book.
     int wrongCount = 0;
 
     bool operator==(const WrongBookEntry&) const = default;

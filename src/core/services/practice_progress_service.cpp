@@ -5,7 +5,9 @@
 #include "services/app_context.h"
 
 #include <QDebug>
+#include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace veyra {
 
@@ -154,6 +156,7 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     session.records.insert(questionId, record);
     bool recordChanged = false;
     bool entersBook = false;
+    bool removed = false;
     if (!isCorrect) {
         entersBook = !_wrongIds.contains(questionId);
         if (entersBook) {
@@ -164,12 +167,16 @@ QuestionAnswerRecord PracticeProgressService::recordAnswer(int index, bool isCor
     } else if (mode == PracticeMode::wrongBook && _wrongIds.removeOne(questionId)) {
         _noteRemoval(questionId, WrongBookRemoval::answered);
         recordChanged = true;
+        removed = true;
     }
     try {
         _persistAll(recordChanged ? std::optional(questionId) : std::nullopt);
     } catch (...) {
         _restore(before);
         throw;
+    }
+    if (removed) {
+        _trimRemovedRecords();
     }
     Q_EMIT answerRecorded(mode, questionId, isCorrect);
     if (entersBook) {
@@ -189,24 +196,12 @@ void PracticeProgressService::addWrongIds(const QStringList& questionIds) {
     if (added.isEmpty()) {
         return;
     }
-    const Snapshot before = _recordSnapshot(added);
-    const QStringList wrongBefore = _wrongIds;
-    _wrongIds.append(added);
-    for (const QString& id : added) {
-        _noteWrongAnswer(id, true);
-    }
-    try {
-        PreferencesStore::Batch batch(_store());
-        _store().setStringList(wrongIdsKey, _wrongIds);
+    _changeWrongBook(added, [this, &added] {
+        _wrongIds.append(added);
         for (const QString& id : added) {
-            _persistRecord(id);
+            _noteWrongAnswer(id, true);
         }
-        batch.commit();
-    } catch (...) {
-        _restore(before);
-        _wrongIds = wrongBefore;
-        throw;
-    }
+    });
     Q_EMIT enteredWrongBook(added);
     notifyListenersNextFrame();
 }
@@ -215,20 +210,10 @@ void PracticeProgressService::removeFromWrongBook(const QString& questionId) {
     if (!_wrongIds.contains(questionId)) {
         return;
     }
-    const Snapshot before = _recordSnapshot({questionId});
-    const QStringList wrongBefore = _wrongIds;
-    _wrongIds.removeOne(questionId);
-    _noteRemoval(questionId, WrongBookRemoval::manual);
-    try {
-        PreferencesStore::Batch batch(_store());
-        _store().setStringList(wrongIdsKey, _wrongIds);
-        _persistRecord(questionId);
-        batch.commit();
-    } catch (...) {
-        _restore(before);
-        _wrongIds = wrongBefore;
-        throw;
-    }
+    _changeWrongBook({questionId}, [this, &questionId] {
+        _wrongIds.removeOne(questionId);
+        _noteRemoval(questionId, WrongBookRemoval::manual);
+    });
     _trimRemovedRecords();
     notifyListenersNextFrame();
 }
@@ -237,24 +222,33 @@ void PracticeProgressService::putBackIntoWrongBook(const QString& questionId) {
     if (_wrongIds.contains(questionId)) {
         return;
     }
-    const Snapshot before = _recordSnapshot({questionId});
+    _changeWrongBook({questionId}, [this, &questionId] {
+        _wrongIds.append(questionId);
+        WrongBookRecord& record = _records[questionId];
+        record.removedAtMs.reset();
+        record.removedHow = WrongBookRemoval::answered;
+    });
+    Q_EMIT enteredWrongBook({questionId});
+    notifyListenersNextFrame();
+}
+
+void PracticeProgressService::_changeWrongBook(const QStringList& questionIds,
+                                               const std::function<void()>& change) {
+    const Snapshot before = _recordSnapshot(questionIds);
     const QStringList wrongBefore = _wrongIds;
-    _wrongIds.append(questionId);
-    WrongBookRecord& record = _records[questionId];
-    record.removedAtMs.reset();
-    record.removedHow = WrongBookRemoval::answered;
+    change();
     try {
         PreferencesStore::Batch batch(_store());
         _store().setStringList(wrongIdsKey, _wrongIds);
-        _persistRecord(questionId);
+        for (const QString& id : questionIds) {
+            _persistRecord(id);
+        }
         batch.commit();
     } catch (...) {
         _restore(before);
         _wrongIds = wrongBefore;
         throw;
     }
-    Q_EMIT enteredWrongBook({questionId});
-    notifyListenersNextFrame();
 }
 
 QList<WrongBookEntry> PracticeProgressService::wrongBookEntries() const {
@@ -277,8 +271,10 @@ QList<WrongBookEntry> PracticeProgressService::wrongBookEntries() const {
 
 QList<WrongBookRemovedEntry> PracticeProgressService::removedFromWrongBook() const {
     QList<WrongBookRemovedEntry> entries;
+    // Looked up once per record: a scan of the wrong set for each is quadratic in a large book.
+    const QSet<QString> inBook(_wrongIds.cbegin(), _wrongIds.cend());
     for (auto it = _records.cbegin(); it != _records.cend(); ++it) {
-        if (it->removedAtMs && !_wrongIds.contains(it.key())) {
+        if (it->removedAtMs && !inBook.contains(it.key())) {
             entries.append({it.key(), localTimeAt(*it->removedAtMs), it->removedHow,
                             localTimeAt(it->addedAtMs), it->wrongCount});
         }
@@ -310,6 +306,10 @@ void PracticeProgressService::_noteRemoval(const QString& questionId, WrongBookR
 }
 
 void PracticeProgressService::_persistRecord(const QString& questionId) {
+    // An empty id (only from outside edits of the wrong set) would name no question's key.
+    if (questionId.isEmpty()) {
+        return;
+    }
     const auto record = _records.constFind(questionId);
     if (record == _records.cend()) {
         _store().remove(recordKeyPrefix + questionId);
@@ -319,14 +319,25 @@ void PracticeProgressService::_persistRecord(const QString& questionId) {
 }
 
 void PracticeProgressService::_trimRemovedRecords() {
-    const QList<WrongBookRemovedEntry> removed = removedFromWrongBook();
-    if (removed.size() <= removedRecordLimit) {
+    // By the stored times, in the order removedFromWrongBook lists them: converting a thousand
+    // times to dates for the list costs more than the rest of an answer.
+    const QSet<QString> inBook(_wrongIds.cbegin(), _wrongIds.cend());
+    std::vector<std::pair<qint64, QString>> removed;
+    for (auto it = _records.cbegin(); it != _records.cend(); ++it) {
+        if (it->removedAtMs && !inBook.contains(it.key())) {
+            removed.emplace_back(*it->removedAtMs, it.key());
+        }
+    }
+    if (removed.size() <= static_cast<size_t>(removedRecordLimit)) {
         return;
     }
+    const auto kept = removed.begin() + removedRecordLimit;
+    std::nth_element(removed.begin(), kept, removed.end(), [](const auto& left, const auto& right) {
+        return left.first != right.first ? left.first > right.first : left.second < right.second;
+    });
     QHash<QString, WrongBookRecord> dropped;
-    for (qsizetype index = removedRecordLimit; index < removed.size(); ++index) {
-        const QString& id = removed[index].questionId;
-        dropped.insert(id, _records.take(id));
+    for (auto it = kept; it != removed.end(); ++it) {
+        dropped.insert(it->second, _records.take(it->second));
     }
     try {
         PreferencesStore::Batch batch(_store());

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace veyra {
@@ -110,6 +111,9 @@ private:
     void _noteWrongAnswer(const QString& questionId, bool entersBook);
     void _noteRemoval(const QString& questionId, WrongBookRemoval how);
     void _persistRecord(const QString& questionId);
+    // Applies `change` to the wrong set and the records of `questionIds` in memory and writes
+    // them as one durable write; when that fails, puts both back and rethrows.
+    void _changeWrongBook(const QStringList& questionIds, const std::function<void()>& change);
     // Drops the oldest removal records past the limit, in memory and in the store.
     void _trimRemovedRecords();
 

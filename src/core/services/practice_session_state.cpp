@@ -7,6 +7,7 @@
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
 #include "services/question_flag_service.h"
+#include "services/review_schedule_service.h"
 #include "utils/percent_text.h"
 
 #include <QDebug>
@@ -409,8 +410,9 @@ std::optional<QuestionList> PracticeSessionState::redo() {
         // A search's hits are practised again as they were found.
         return _questions;
     case PracticeMode::review:
-        // Today's due questions start over as they were drawn.
-        return _questions;
+        // What is due now: the questions answered since were moved on (or back to tomorrow), so
+        // answering them again today cannot skip their intervals.
+        return ReviewScheduleService::instance().dueQuestions(_subject);
     }
     return {};
 }

@@ -31,7 +31,11 @@ PreferencesStore& QuestionFlagService::_store() {
 void QuestionFlagService::init() {
     _ids.clear();
     _flagged.clear();
-    const QStringList stored = _store().getStringList(flaggedKey).value_or(QStringList());
+    const std::optional<QStringList> read = _store().getStringList(flaggedKey);
+    if (!read && _store().contains(flaggedKey)) {
+        qWarning().noquote() << "Stored flags are not a list of ids, starting without flags";
+    }
+    const QStringList stored = read.value_or(QStringList());
     for (const QString& id : stored) {
         if (id.isEmpty() || _flagged.contains(id)) {
             qWarning().noquote() << "Stored flag skipped: an empty or repeated question id";

@@ -36,7 +36,8 @@ void QuestionNoteService::init() {
     for (const QString& key : store.keysWithPrefix(notePrefix)) {
         const QString id = key.sliced(notePrefix.size());
         const auto text = store.getString(key);
-        if (id.isEmpty() || !text || text->isEmpty()) {
+        // Only outside edits leave a blank or over-long note: setNote keeps neither.
+        if (id.isEmpty() || !text || isBlankText(*text) || text->size() > maximumLength) {
             qWarning().noquote() << "Stored note cannot be read, skipping it:" << key;
             continue;
         }

@@ -27,8 +27,8 @@ public:
     static QuestionNoteService& instance();
     static QString keyPrefix();
 
-    // Reads the stored notes; an entry that is not a text, is empty or has no question id is
-    // skipped and logged. No notification.
+    // Reads the stored notes; an entry that is not a text, is blank, is longer than
+    // maximumLength or has no question id is skipped and logged. No notification.
     void init();
 
     // The question's note, empty when it has none.
