@@ -140,7 +140,7 @@ private Q_SLOTS:
                     {"flags", "1", "0", "0"},
                     {"notes", "3", "2", "2"},
                     {"timedExamRecords", "2", "0", "0"},
-                    {"scheduleEntries", "1", "0", "0"}};
+                    {"scheduleEntries", "3", "0", "0"}};
         for (const auto& row : rows) {
             const QString kind = QLatin1String(row.kind);
             QCOMPARE(

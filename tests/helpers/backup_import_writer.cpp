@@ -23,6 +23,7 @@
 #include "services/practice_progress_service.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
+#include "services/review_schedule_service.h"
 #include "services/timed_exam_service.h"
 #include "utils/write_probe.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     backups.init();
     context.service<AppSettingsService>().init();
     context.service<PracticeProgressService>().init();
+    context.service<ReviewScheduleService>().init();
     context.service<QuestionFlagService>().init();
     context.service<QuestionNoteService>().init();
     context.service<TimedExamService>().init();

@@ -21,6 +21,7 @@
 #include "services/practice_progress_service.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
+#include "services/review_schedule_service.h"
 #include "services/timed_exam_service.h"
 #include "services/user_exam_scope_storage.h"
 #include "support/sample_progress.h"
@@ -121,6 +122,7 @@ template <class Work> void inContext(const Folders& folders, Work work) {
     context.service<BackupService>().init();
     context.service<AppSettingsService>().init();
     context.service<PracticeProgressService>().init();
+    context.service<ReviewScheduleService>().init();
     context.service<QuestionFlagService>().init();
     context.service<QuestionNoteService>().init();
     context.service<TimedExamService>().init();

@@ -6,6 +6,7 @@
 #include "services/practice_progress_service.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
+#include "services/review_schedule_service.h"
 #include "services/timed_exam_service.h"
 
 namespace veyra::test {
@@ -35,6 +36,8 @@ DrawnTimedExam twoQuestionPaper(const QString& tag) {
 
 void makeSampleProgress(const QString& tag) {
     AppContext& context = AppContext::current();
+    // Listening from now on: the questions entering the book are scheduled for review.
+    context.service<ReviewScheduleService>();
     PracticeProgressService& progress = context.service<PracticeProgressService>();
     const QString wrong = tag + QStringLiteral("-w");
     const QString right = tag + QStringLiteral("-r");
@@ -50,8 +53,6 @@ void makeSampleProgress(const QString& tag) {
 
     context.service<QuestionFlagService>().setFlagged(right, true);
     context.service<QuestionNoteService>().setNote(wrong, QStringLiteral("笔记：") + tag);
-    context.preferences().setString(QStringLiteral("review_schedule_") + wrong,
-                                    QStringLiteral("{\"due\":\"") + tag + QStringLiteral("\"}"));
 
     TimedExamService& timed = context.service<TimedExamService>();
     timed.rememberChoices({TrainingSubject::legal, QString(), 90, 70});

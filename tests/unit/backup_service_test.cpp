@@ -6,6 +6,7 @@
 #include "services/practice_progress_service.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
+#include "services/review_schedule_service.h"
 #include "services/timed_exam_service.h"
 #include "services/user_exam_scope_storage.h"
 #include "support/sample_progress.h"
@@ -41,6 +42,7 @@ protected:
         BackupService::instance().init();
         AppSettingsService::instance().init();
         PracticeProgressService::instance().init();
+        ReviewScheduleService::instance().init();
         QuestionFlagService::instance().init();
         QuestionNoteService::instance().init();
         TimedExamService::instance().init();
@@ -60,6 +62,7 @@ protected:
         BackupService::instance().init();
         AppSettingsService::instance().init();
         PracticeProgressService::instance().init();
+        ReviewScheduleService::instance().init();
         QuestionFlagService::instance().init();
         QuestionNoteService::instance().init();
         TimedExamService::instance().init();
@@ -119,11 +122,11 @@ TEST_F(BackupServiceTest, TheFileHoldsEveryKindAndNoPasswordOrToken) {
     EXPECT_EQ(content.wrongBookRecords.keys(), (QStringList{"x-gone", "x-w", "xa-t0"}));
     EXPECT_EQ(content.flaggedIds, QStringList{"x-r"});
     EXPECT_EQ(content.notes.value(QStringLiteral("x-w")), QStringLiteral("笔记：x"));
-    EXPECT_EQ(content.reviewSchedule.value(QStringLiteral("x-w")),
-              QStringLiteral("{\"due\":\"x\"}"));
+    // Every question that entered the book is scheduled for review.
+    EXPECT_EQ(content.reviewSchedule.keys(), (QStringList{"x-gone", "x-w", "xa-t0"}));
     EXPECT_TRUE(content.currentAttempt.has_value());
     EXPECT_EQ(content.timedExamChoices.size(), 4);
-    EXPECT_EQ(content.counts(), (BackupKindCounts{3, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(content.counts(), (BackupKindCounts{3, 2, 1, 1, 2, 3}));
     EXPECT_EQ(content.timedExamFiles.size(), 3) << "a summary, its review and the open paper";
     EXPECT_EQ(BackupService::defaultFileName(QDate(2027, 1, 4)),
               QStringLiteral("Veyra 备份 2027-01-04.veyrabackup"));
@@ -141,11 +144,11 @@ TEST_F(BackupServiceTest, ReplacingIntoAnotherProfileGivesEveryKindBackInTheServ
     const BackupFile backup = read(path);
     const BackupImportPreview preview = BackupService::instance().preview(backup);
     EXPECT_FALSE(preview.fromAnotherAccount());
-    EXPECT_EQ(preview.inFile, (BackupKindCounts{3, 2, 1, 1, 2, 1}));
+    EXPECT_EQ(preview.inFile, (BackupKindCounts{3, 2, 1, 1, 2, 3}));
     // Everything of y goes, everything of x comes: the three sessions change, the three
     // questions of each side's book and ledger, one flag each, one note each, each side's
-    // handed-in paper and the paper being answered (one, replaced), one schedule entry each.
-    EXPECT_EQ(preview.changedByReplace, (BackupKindCounts{3, 6, 2, 2, 3, 2}));
+    // handed-in paper and the paper being answered (one, replaced), three schedule entries each.
+    EXPECT_EQ(preview.changedByReplace, (BackupKindCounts{3, 6, 2, 2, 3, 6}));
 
     app->flushFrame();
     int notified = 0;
@@ -201,8 +204,8 @@ TEST_F(BackupServiceTest, MergingKeepsBothSidesAndTheOwnNote) {
     EXPECT_EQ(preview.signedInAccount, QStringLiteral("bob"));
     // x's sessions join y's three (the same keys, new answers), x's two wrong questions and its
     // removed one come, one flag, x's note (not "both"), x's handed-in paper (y's paper being
-    // answered stays), x's schedule entry.
-    EXPECT_EQ(preview.changedByMerge, (BackupKindCounts{3, 3, 1, 1, 1, 1}));
+    // answered stays), x's three schedule entries.
+    EXPECT_EQ(preview.changedByMerge, (BackupKindCounts{3, 3, 1, 1, 1, 3}));
 
     BackupService::instance().import(backup, BackupImportMode::merge);
     EXPECT_EQ(PracticeProgressService::instance().wrongIds(),

@@ -10,6 +10,7 @@
 #include "services/practice_progress_service.h"
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
+#include "services/review_schedule_service.h"
 #include "services/timed_exam_service.h"
 #include "services/timed_exam_store.h"
 #include "services/user_exam_scope_storage.h"
@@ -34,7 +35,6 @@ const QString wrongIdsKey = QStringLiteral("wrong_question_ids");
 const QString scopeIdsKey = QStringLiteral("exam_scope_selected_ids");
 const QString scopeConfiguredKey = QStringLiteral("exam_scope_configured");
 const QString loginAccountKey = QStringLiteral("login_account");
-const QString scheduleKeyPrefix = QStringLiteral("review_schedule_");
 const QString choiceKeyPrefix = QStringLiteral("timed_exam_choice_");
 const QString summarySuffix = QStringLiteral(".summary.json");
 const QString reviewSuffix = QStringLiteral(".review.json");
@@ -241,7 +241,7 @@ BackupContent BackupService::_ownContent() const {
     content.flaggedIds =
         store.getStringList(QuestionFlagService::storageKey()).value_or(QStringList());
     content.notes = textsWithPrefix(store, QuestionNoteService::keyPrefix());
-    content.reviewSchedule = textsWithPrefix(store, scheduleKeyPrefix);
+    content.reviewSchedule = textsWithPrefix(store, ReviewScheduleService::entryKeyPrefix());
     content.currentAttempt = store.getString(TimedExamStore::currentAttemptKey);
     for (auto [key, text] : textsWithPrefix(store, choiceKeyPrefix).asKeyValueRange()) {
         content.timedExamChoices.insert(choiceKeyPrefix + key, text);
@@ -367,7 +367,7 @@ void BackupService::_commit(const BackupContent& own, const BackupContent& targe
     writeTexts(store, PracticeProgressService::wrongBookRecordKeyPrefix(), target.wrongBookRecords);
     store.setStringList(QuestionFlagService::storageKey(), target.flaggedIds);
     writeTexts(store, QuestionNoteService::keyPrefix(), target.notes);
-    writeTexts(store, scheduleKeyPrefix, target.reviewSchedule);
+    writeTexts(store, ReviewScheduleService::entryKeyPrefix(), target.reviewSchedule);
     writeOptionalText(store, TimedExamStore::currentAttemptKey, target.currentAttempt);
     QMap<QString, QString> choices;
     for (auto [key, text] : target.timedExamChoices.asKeyValueRange()) {
@@ -418,14 +418,18 @@ void BackupService::_reloadServices() {
     PracticeProgressService& progress = _context.service<PracticeProgressService>();
     QuestionFlagService& flags = _context.service<QuestionFlagService>();
     QuestionNoteService& notes = _context.service<QuestionNoteService>();
+    ReviewScheduleService& review = _context.service<ReviewScheduleService>();
     TimedExamService& timedExams = _context.service<TimedExamService>();
     settings.init();
     progress.init();
+    // After the progress: it schedules the book's questions that have no entry.
+    review.init();
     flags.init();
     notes.init();
     timedExams.init();
     settings.notifyListenersNextFrame();
     progress.notifyListenersNextFrame();
+    review.notifyListenersNextFrame();
     flags.notifyListenersNextFrame();
     notes.notifyListenersNextFrame();
     timedExams.notifyListenersNextFrame();
