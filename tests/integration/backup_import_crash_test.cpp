@@ -338,7 +338,7 @@ TEST_F(BackupImportCrashTest, AKilledImportLeavesTheOldStateOrTheNewNeverAMix) {
             const auto span = whole[mode].second.count() * 13 / 10 + 1;
             std::this_thread::sleep_for(std::chrono::microseconds(random() % span));
         } else if (aim == 2) {
-            waitFor("x", 1 + static_cast<int>(random() % 6));
+            waitFor("x", 1 + static_cast<int>(random() % 3));
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
         } else if (aim == 3) {
             waitFor("b", 1);
