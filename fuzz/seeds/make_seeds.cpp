@@ -9,6 +9,7 @@
 #include "models/timed_exam_attempt.h"
 #include "models/wrong_book_record.h"
 #include "platform/preferences_store.h"
+#include "services/backup_file.h"
 #include "services/question_bank_loading.h"
 #include "services/question_note_service.h"
 #include "services/timed_exam_record.h"
@@ -429,6 +430,38 @@ void reviewScheduleSeeds() {
 
 } // namespace
 
+// Backups as the backup service writes them: one of every kind (texts with quotes, line breaks
+// and Chinese, a file that is not UTF-8), an empty one, and one cut off.
+void backupSeeds() {
+    const QString target = QStringLiteral("backup_reader");
+    BackupContent content;
+    content.trainingSubject = QStringLiteral("professional");
+    content.scopeIds = {QStringLiteral("16"), QStringLiteral("17")};
+    PracticeSessionData session;
+    session.currentIndex = 1;
+    session.records.insert(QStringLiteral("16_77"),
+                           QuestionAnswerRecord(false, {QStringLiteral("B")}));
+    content.sessions.insert(QStringLiteral("practice_session_sequential_legal"),
+                            session.toJsonText());
+    content.sessions.insert(QStringLiteral("practice_session_review_professional"),
+                            PracticeSessionData{}.toJsonText());
+    content.wrongIds = {QStringLiteral("16_77"), QStringLiteral("17_5")};
+    content.wrongBookRecords.insert(QStringLiteral("16_77"),
+                                    QStringLiteral("{\"addedAt\":1797411600000,\"wrongCount\":2}"));
+    content.flaggedIds = {QStringLiteral("17_5")};
+    content.notes.insert(QStringLiteral("16_77"), QStringLiteral("第一行\n\"引号\" \\ 🧪"));
+    content.reviewSchedule.insert(QStringLiteral("16_77"), QStringLiteral("{\"step\":2}"));
+    content.currentAttempt = QStringLiteral("{\"id\":\"a1\"}");
+    content.timedExamChoices.insert(QStringLiteral("timed_exam_choice_duration_minutes"),
+                                    QStringLiteral("90"));
+    content.timedExamFiles.insert(QStringLiteral("a0.summary.json"), "{\"id\":\"a0\"}");
+    content.timedExamFiles.insert(QStringLiteral("a1.paper.json"), QByteArray("\x00\xff\xfe", 3));
+    const QByteArray full = BackupFile{QStringLiteral("demo"), 1797411600000, content}.toBytes();
+    writeSeed(target, QStringLiteral("every-kind"), full);
+    writeSeed(target, QStringLiteral("empty"), BackupFile{QString(), 0, {}}.toBytes());
+    writeSeed(target, QStringLiteral("cut-off"), full.left(full.size() / 2));
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 2) {
@@ -445,6 +478,7 @@ int main(int argc, char** argv) {
     timedExamSeeds();
     timedExamRecordSeeds();
     reviewScheduleSeeds();
+    backupSeeds();
     journalSeeds();
     wrongBookSeeds();
     serverSeeds();

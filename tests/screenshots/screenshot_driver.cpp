@@ -3,6 +3,7 @@
 // OUTDIR/<state>@<ratio>x.png. The pixel ratio comes from the environment (QT_SCALE_FACTOR).
 
 #include "export_shots.h"
+#include "backup_shots.h"
 #include "flags_notes_shots.h"
 #include "host_window.h"
 #include "mock_exam_app.h"
@@ -318,6 +319,7 @@ int main(int argc, char** argv) {
         veyra::shots::reviewScreens(shooter);
         veyra::shots::exportScreens(shooter);
         veyra::shots::searchScreens(shooter);
+        veyra::shots::backupScreens(shooter);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "veyra_screenshots: %s\n", failure.what());
         return 1;

@@ -6,6 +6,7 @@
 #include "services/app_context.h"
 #include "services/app_settings_service.h"
 #include "services/auth_service.h"
+#include "services/backup_service.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
 #include "services/question_flag_service.h"
@@ -191,6 +192,8 @@ QCoro::Task<> AppRootPage::_startup() {
     const QPointer<Page> self(this);
     try {
         // Both load synchronously from the preferences, so "together" is one after the other.
+        // An import cut off by the end of the last run is finished first, so all read its end.
+        BackupService::instance().init();
         AppSettingsService::instance().init();
         PracticeProgressService::instance().init();
         ReviewScheduleService::instance().init();

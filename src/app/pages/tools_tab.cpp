@@ -1,5 +1,6 @@
 #include "pages/tools_tab.h"
 
+#include "pages/backup_page.h"
 #include "pages/question_practice_page.h"
 #include "pages/question_search_page.h"
 #include "pages/review_done_page.h"
@@ -172,6 +173,12 @@ QList<ToolsTab::Entry> ToolsTab::_entryTable() {
          }},
         {QStringLiteral("review"), Glyph::refresh, QStringLiteral("今日复习"), 0xFF43A047,
          [] { return reviewState(); }, [this] { _openReview(); }},
+        {QStringLiteral("backup"), Glyph::swapHoriz, QStringLiteral("备份与恢复"), 0xFF26A69A,
+         [] {
+             return EntryState{QStringLiteral("导出进度到文件，或从备份恢复"), QString(),
+                               theme::rgb(theme::grey), true};
+         },
+         [this] { _openBackup(); }},
     };
 }
 
@@ -227,6 +234,11 @@ void ToolsTab::_openTimedExam() {
 void ToolsTab::openSearch() {
     startDetached(_push(buildPageOrShowError([] { return new QuestionSearchPage; })),
                   QStringLiteral("question search"));
+}
+
+void ToolsTab::_openBackup() {
+    startDetached(_push(buildPageOrShowError([] { return new BackupPage; })),
+                  QStringLiteral("backup"));
 }
 
 void ToolsTab::_openFlagged() {

@@ -61,6 +61,7 @@ private:
     EntryState _timedExamState() const;
     void _openTimedExam();
     void _openFlagged();
+    void _openBackup();
     void _openReview();
     QCoro::Task<> _pushReview(Page* page);
     QCoro::Task<> _push(Page* page);

@@ -6,9 +6,11 @@ namespace veyra {
 // which kills the process at random moments can tell where its kills landed. Nothing listens in
 // the application, where a report costs a load and a branch.
 enum class ProbedWrite {
-    journalRewrite,    // the preferences journal written afresh and renamed over the old one
-    scopeFileSave,     // a user's scope file written and renamed over the old one
-    timedExamFileSave, // a timed exam's paper, review or summary written and renamed
+    journalRewrite,     // the preferences journal written afresh and renamed over the old one
+    scopeFileSave,      // a user's scope file written and renamed over the old one
+    timedExamFileSave,  // a timed exam's paper, review or summary written and renamed
+    backupImportCommit, // the journal write that is a backup import's moment
+    backupImportFinish, // an import's staged files moved into place after that moment
 };
 
 using WriteProbeListener = void (*)(ProbedWrite write, bool finished);
