@@ -3,17 +3,15 @@
 #include "export/export_file_chooser.h"
 #include "export/question_export.h"
 #include "host_window.h"
-#include "pages/question_practice_page.h"
-#include "services/export_questions.h"
-#include "services/practice_session_state.h"
-#include "services/question_note_service.h"
+#include "services/practice_progress_service.h"
+#include "services/question_bank_service.h"
 #include "shooter.h"
 #include "support/practice_bank.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <qcoro/qcorotask.h>
 
 namespace veyra::shots {
 
@@ -22,16 +20,21 @@ void exportScreens(Shooter& shooter) {
     expect(test::openExamTab(app, {QStringLiteral("16"), QStringLiteral("17")}),
            "exam tab not loaded");
     clearMessages(app);
-    test::GuiApp::click(need(app, QStringLiteral("practiceEntry_sequential")));
-    need(app, QStringLiteral("questionPracticePage"));
-    QuestionPracticePage* page = test::practicePage(app);
-    const QList<ExportQuestion> questions =
-        exportQuestionsOf(page->state().questions(), QuestionNoteService::instance());
+    // A wrong-question book of the legal questions, exported from its page.
+    QStringList wrongIds;
+    for (const Question& question :
+         QuestionBankService::instance().questionsForSubject(TrainingSubject::legal)) {
+        wrongIds.append(question.id());
+    }
+    PracticeProgressService::instance().addWrongIds(wrongIds);
+    test::GuiApp::click(need(app, QStringLiteral("navTab1")));
+    test::GuiApp::click(need(app, QStringLiteral("toolEntry_wrongBook")));
+    need(app, QStringLiteral("wrongBookPage"));
 
     QTemporaryDir folder;
-    ExportFileChooser::setNextPath(QDir(folder.path()).filePath(QStringLiteral("顺序练习.pdf")));
+    ExportFileChooser::setNextPath(QDir(folder.path()).filePath(QStringLiteral("我的错题本.pdf")));
     holdNextExportAfterFirstQuestion();
-    QCoro::Task<> exporting = exportQuestions(page, QStringLiteral("顺序练习"), questions);
+    test::GuiApp::click(need(app, QStringLiteral("wrongBookExportButton")));
     need(app, QStringLiteral("exportFormatDialog"));
     shootSettled(shooter, app.window(), QStringLiteral("export_01_dialog"));
     test::GuiApp::click(need(app, QStringLiteral("exportPdfButton")));
@@ -43,9 +46,24 @@ void exportScreens(Shooter& shooter) {
            "the export did not report progress");
     shootSettled(shooter, app.window(), QStringLiteral("export_02_progress"));
     test::GuiApp::click(need(app, QStringLiteral("exportCancelButton")));
-    expect(test::GuiApp::waitFor([&] { return exporting.isReady(); }),
+    expect(test::GuiApp::waitFor(
+               [&] { return app.find(QStringLiteral("exportProgressDialog")) == nullptr; }),
            "the export did not end when cancelled");
     expect(QDir(folder.path()).isEmpty(), "a cancelled export left a file");
+    clearMessages(app);
+
+    // The same book written whole, and its first page as it prints.
+    const QString pdf = QDir(folder.path()).filePath(QStringLiteral("我的错题本.pdf"));
+    ExportFileChooser::setNextPath(pdf);
+    test::GuiApp::click(need(app, QStringLiteral("wrongBookExportButton")));
+    test::GuiApp::click(need(app, QStringLiteral("exportPdfButton")));
+    expect(test::GuiApp::waitFor([&] { return QFile::exists(pdf); }), "the export wrote no PDF");
+    expect(test::GuiApp::waitFor(
+               [&] { return app.find(QStringLiteral("exportProgressDialog")) == nullptr; }),
+           "the export did not finish");
+    clearMessages(app);
+    shooter.shootPdfPage(pdf, QStringLiteral("export_03_pdf_page"),
+                         app.window().devicePixelRatioF());
 }
 
 } // namespace veyra::shots

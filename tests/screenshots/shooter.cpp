@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
@@ -26,6 +27,20 @@ void Shooter::shoot(QWidget& window, const QString& state, bool settle) {
         throw std::runtime_error("cannot write " + path.toStdString());
     }
     std::printf("%s\n", qPrintable(path));
+    ++_count;
+}
+
+void Shooter::shootPdfPage(const QString& pdfPath, const QString& state, qreal ratio) {
+    const QString prefix = QDir(_folder).filePath(QStringLiteral("%1@%2x").arg(state).arg(ratio));
+    const int status = QProcess::execute(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(qRound(96 * ratio)),
+         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+         QStringLiteral("-singlefile"), pdfPath, prefix});
+    if (status != 0) {
+        throw std::runtime_error("pdftoppm could not render " + pdfPath.toStdString());
+    }
+    std::printf("%s.png\n", qPrintable(prefix));
     ++_count;
 }
 

@@ -18,6 +18,9 @@ public:
 
     // `settle`: let pending layouts and paints finish first.
     void shoot(QWidget& window, const QString& state, bool settle = true);
+    // The first page of a PDF file as OUTDIR/<state>@<ratio>x.png, rendered by poppler's
+    // pdftoppm at 96 dpi times the ratio; throws when it cannot.
+    void shootPdfPage(const QString& pdfPath, const QString& state, qreal ratio);
     int count() const { return _count; }
 
 private:
