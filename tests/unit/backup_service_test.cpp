@@ -7,6 +7,7 @@
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
 #include "services/review_schedule_service.h"
+#include "services/stored_services.h"
 #include "services/timed_exam_service.h"
 #include "services/user_exam_scope_storage.h"
 #include "support/sample_progress.h"
@@ -40,12 +41,7 @@ protected:
         app.emplace(options());
         ExamScopeCatalog::instance().setFromApiResponse(Json::parse(catalogResponse));
         BackupService::instance().init();
-        AppSettingsService::instance().init();
-        PracticeProgressService::instance().init();
-        ReviewScheduleService::instance().init();
-        QuestionFlagService::instance().init();
-        QuestionNoteService::instance().init();
-        TimedExamService::instance().init();
+        initStoredServices(AppContext::current());
         AppSettingsService::instance().loadForUser(account);
         AppSettingsService::instance().saveExamScope(scopes);
         PreferencesStore& prefs = AppContext::current().preferences();
@@ -60,12 +56,7 @@ protected:
         app->restart();
         ExamScopeCatalog::instance().setFromApiResponse(Json::parse(catalogResponse));
         BackupService::instance().init();
-        AppSettingsService::instance().init();
-        PracticeProgressService::instance().init();
-        ReviewScheduleService::instance().init();
-        QuestionFlagService::instance().init();
-        QuestionNoteService::instance().init();
-        TimedExamService::instance().init();
+        initStoredServices(AppContext::current());
     }
     test::TestAppContextOptions options() {
         test::TestAppContextOptions options;

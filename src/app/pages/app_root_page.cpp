@@ -9,9 +9,8 @@
 #include "services/backup_service.h"
 #include "services/practice_progress_service.h"
 #include "services/question_bank_service.h"
-#include "services/question_flag_service.h"
-#include "services/question_note_service.h"
 #include "services/review_schedule_service.h"
+#include "services/stored_services.h"
 #include "services/timed_exam_service.h"
 #include "theme.h"
 #include "utils/detached_task.h"
@@ -194,12 +193,7 @@ QCoro::Task<> AppRootPage::_startup() {
         // Both load synchronously from the preferences, so "together" is one after the other.
         // An import cut off by the end of the last run is finished first, so all read its end.
         BackupService::instance().init();
-        AppSettingsService::instance().init();
-        PracticeProgressService::instance().init();
-        ReviewScheduleService::instance().init();
-        QuestionFlagService::instance().init();
-        QuestionNoteService::instance().init();
-        TimedExamService::instance().init();
+        initStoredServices(AppContext::current());
         co_await AuthService::instance().bootstrap();
     } catch (const std::exception& failure) {
         if (stillShown(self)) {

@@ -11,6 +11,7 @@
 #include "services/question_flag_service.h"
 #include "services/question_note_service.h"
 #include "services/review_schedule_service.h"
+#include "services/stored_services.h"
 #include "services/timed_exam_service.h"
 #include "services/timed_exam_store.h"
 #include "services/user_exam_scope_storage.h"
@@ -420,13 +421,7 @@ void BackupService::_reloadServices() {
     QuestionNoteService& notes = _context.service<QuestionNoteService>();
     ReviewScheduleService& review = _context.service<ReviewScheduleService>();
     TimedExamService& timedExams = _context.service<TimedExamService>();
-    settings.init();
-    progress.init();
-    // After the progress: it schedules the book's questions that have no entry.
-    review.init();
-    flags.init();
-    notes.init();
-    timedExams.init();
+    initStoredServices(_context);
     settings.notifyListenersNextFrame();
     progress.notifyListenersNextFrame();
     review.notifyListenersNextFrame();
