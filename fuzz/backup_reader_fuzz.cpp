@@ -17,7 +17,12 @@ void fuzzOne(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto read = BackupFile::fromBytes(bytes);
     if (const auto* refusal = std::get_if<BackupRefusal>(&read)) {
-        if (!bytes.startsWith("{")) {
+        // JSON may stand behind white space: a backup with tabs before it is still one.
+        qsizetype start = 0;
+        while (start < bytes.size() && QByteArrayView(" \t\n\r").contains(bytes.at(start))) {
+            ++start;
+        }
+        if (start == bytes.size() || bytes.at(start) != '{') {
             VEYRA_FUZZ_CHECK(*refusal == BackupRefusal::notABackup,
                              "what is not a JSON object is no backup");
         }
